@@ -1,0 +1,62 @@
+# Windows build: stub.exe (PE32 GUI, static), stubpack.exe, test helpers.
+set(ZLIB_ROOT /usr/i686-w64-mingw32)
+find_library(ZLIB_STATIC NAMES libz.a z PATHS /usr/i686-w64-mingw32/lib REQUIRED)
+
+set(SMALL_FLAGS -Os -fno-exceptions -fno-rtti -D_GLIBCXX_ASSERTIONS -fno-asynchronous-unwind-tables
+    -ffunction-sections -fdata-sections -Wall -Wextra)
+set(STATIC_LINK -static -static-libgcc -static-libstdc++ -Wl,--gc-sections -s)
+
+add_library(core_w STATIC ${CORE_SOURCES})
+target_include_directories(core_w PUBLIC ${CMAKE_SOURCE_DIR}/src /usr/i686-w64-mingw32/include)
+target_compile_options(core_w PRIVATE ${SMALL_FLAGS})
+
+list(FILTER WIN_SOURCES EXCLUDE REGEX "/driver/main\\.w32\\.cpp$")
+add_library(winlayer STATIC ${WIN_SOURCES})
+target_include_directories(winlayer PUBLIC ${CMAKE_SOURCE_DIR}/src)
+target_compile_options(winlayer PRIVATE ${SMALL_FLAGS})
+target_compile_definitions(winlayer PUBLIC WINVER=0x0601 _WIN32_WINNT=0x0601 _WIN32_IE=0x0800)
+target_link_libraries(winlayer PUBLIC core_w ${ZLIB_STATIC}
+  comctl32 gdi32 user32 kernel32 advapi32 shell32 version)
+
+enable_language(RC)
+set(STUB_RC ${CMAKE_SOURCE_DIR}/res/stub.rc)
+add_executable(stub WIN32 ${CMAKE_SOURCE_DIR}/src/driver/main.w32.cpp ${STUB_RC})
+target_link_libraries(stub PRIVATE -Wl,--whole-archive winlayer -Wl,--no-whole-archive winlayer)
+target_link_options(stub PRIVATE ${STATIC_LINK} -mwindows)
+set_target_properties(stub PROPERTIES OUTPUT_NAME stub)
+if(PEFIX)
+  add_custom_command(TARGET stub POST_BUILD
+    COMMAND ${PEFIX} $<TARGET_FILE:stub>
+    COMMENT "Moving the PE header of stub.exe to 0x100")
+endif()
+
+if(STUBPACK_SOURCES)
+  add_executable(stubpack ${STUBPACK_SOURCES})
+  target_compile_options(stubpack PRIVATE -O2)
+  target_include_directories(stubpack PRIVATE ${CMAKE_SOURCE_DIR}/src)
+  target_link_libraries(stubpack PRIVATE core_w ${ZLIB_STATIC})
+  target_link_options(stubpack PRIVATE ${STATIC_LINK})
+endif()
+
+# Test helpers and Win32 test programs: one exe per source file. They link the
+# same Win32 layer as the stub so they can call its routines directly.
+file(GLOB HELPER_SOURCES CONFIGURE_DEPENDS
+     ${CMAKE_SOURCE_DIR}/tests/helpers/*.cpp ${CMAKE_SOURCE_DIR}/tests/win/*.cpp
+     ${CMAKE_SOURCE_DIR}/bench/win_*.cpp)
+foreach(src ${HELPER_SOURCES})
+  get_filename_component(name ${src} NAME_WE)
+  add_executable(${name} ${src})
+  target_compile_options(${name} PRIVATE -O2 -Wall)
+  target_link_libraries(${name} PRIVATE winlayer)
+  target_link_options(${name} PRIVATE ${STATIC_LINK})
+  if(name MATCHES "gui$|robot|viewer|^win_")
+    target_link_options(${name} PRIVATE -mwindows)
+  endif()
+endforeach()
+file(GLOB HELPER_DLL_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/helpers/dll/*.cpp)
+foreach(src ${HELPER_DLL_SOURCES})
+  get_filename_component(name ${src} NAME_WE)
+  add_library(${name} SHARED ${src})
+  set_target_properties(${name} PROPERTIES PREFIX "" OUTPUT_NAME ${name})
+  target_link_options(${name} PRIVATE ${STATIC_LINK})
+endforeach()

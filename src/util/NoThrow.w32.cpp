@@ -1,0 +1,32 @@
+// The stub is built without exceptions. libstdc++'s containers still name its
+// throw helpers, and linking those pulls in the whole unwinder (over 100 KiB).
+// These replacements end the process instead: they only run on a broken
+// invariant (a length beyond max_size, an out-of-range index) or when memory
+// is exhausted, where nothing sensible remains to be done.
+#include <windows.h>
+#include <cstdlib>
+
+namespace std {
+[[noreturn]] void StubFatal() { ::ExitProcess(3); }
+void __throw_bad_alloc() { StubFatal(); }
+void __throw_bad_array_new_length() { StubFatal(); }
+void __throw_length_error(const char*) { StubFatal(); }
+void __throw_logic_error(const char*) { StubFatal(); }
+void __throw_out_of_range(const char*) { StubFatal(); }
+void __throw_out_of_range_fmt(const char*, ...) { StubFatal(); }
+void __throw_invalid_argument(const char*) { StubFatal(); }
+void __throw_bad_function_call() { StubFatal(); }
+}  // namespace std
+
+// Allocation failure ends the process too (see above); these keep the
+// throwing operator new of libstdc++ out of the image.
+void* operator new(size_t n) {
+  void* p = std::malloc(n ? n : 1);
+  if (!p) std::StubFatal();
+  return p;
+}
+void* operator new[](size_t n) { return operator new(n); }
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete(void* p, size_t) noexcept { std::free(p); }
+void operator delete[](void* p, size_t) noexcept { std::free(p); }

@@ -1,0 +1,38 @@
+// System information and services (Win32): platform tests, names, version,
+// screen, clock and the responsive waits, AutoPlay suppression, start-up loads.
+#pragma once
+#include <windows.h>
+#include <cstdint>
+#include <string>
+
+bool IsWinNT();
+bool IsWindows8OrLater();
+bool IsWow64Capable();
+std::string GetLoggedUserName();
+std::string GetComputerNameText();
+std::string WindowsVersionKey();
+std::string GetRegisteredOwner();
+std::string GetRegisteredOrganization();
+std::string GetAccountDomain(const std::string& account);
+std::string GetCurrentDomainName();
+std::string GetExeVersion(const std::string& path = std::string());  // "a.b.c.d" or empty
+
+int ScreenDpiY();
+int PointsToPixels(int points);
+RECT GetWorkArea();
+POINT CenterInWorkArea(int width, int height);
+HWND GetRootOwner(HWND wnd);
+std::string GetWindowClassText(HWND wnd);
+std::string GetWindowTitleText(HWND wnd);
+
+bool ShellOpen(const std::string& file, const std::string& params, int showCmd);
+int64_t MilliClock();
+void YieldX(DWORD ms);
+void WaitPumping(DWORD step, DWORD totalMs);
+void SetAutoPlaySuppression(bool on);
+UINT AutoPlayCancelMessage();
+bool DevSwitchOn();
+
+// Loads a system library by name from the system folder only (never from the
+// folder the stub runs from); critical-error boxes suppressed.
+HMODULE LoadSystemLibrary(const char* name);

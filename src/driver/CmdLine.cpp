@@ -8,12 +8,15 @@
 // The file name is matched before the full path because the command line may
 // give the path in another form (quoted, relative, short) than argument 0.
 // Matching ignores case throughout: a file name typed in other letters still
-// names the same program.
+// names the same program. The name followed by a quote is only looked for
+// when the program path is quoted; otherwise it can only be the end of a
+// quoted value, and cutting there would throw the switches away.
 std::string OwnParamsOf(const std::string& cmdLine, const std::string& exePath) {
   const std::string name = ExtractFileName(exePath);
+  const bool quotedPath = TrimLeft(cmdLine).compare(0, 1, "\"") == 0;
   std::string rest;
   int p = 0;
-  if (!name.empty() && (p = PosCI(name + "\"", cmdLine)) != 0) {
+  if (!name.empty() && quotedPath && (p = PosCI(name + "\"", cmdLine)) != 0) {
     rest = cmdLine.substr(static_cast<size_t>(p - 1) + name.size() + 1);
   } else if (!name.empty() && (p = PosCI(name, cmdLine)) != 0) {
     rest = cmdLine.substr(static_cast<size_t>(p - 1) + name.size());

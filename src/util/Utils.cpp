@@ -250,7 +250,11 @@ std::string ZeroPad(const std::string& text, int width) {
   return std::string(static_cast<size_t>(width) - text.size(), '0') + text;
 }
 
-std::string ZeroPad(int64_t number, int width) { return ZeroPad(IntToStr(number), width); }
+// The zeros go between the sign and the digits: -5 in width 3 is -05.
+std::string ZeroPad(int64_t number, int width) {
+  if (number >= 0) return ZeroPad(IntToStr(number), width);
+  return "-" + ZeroPad(UIntToStr(0 - static_cast<uint64_t>(number)), width - 1);
+}
 
 std::string FitWidth(const std::string& text, int width, char fill) {
   if (width == -1 || width == -2) return text;

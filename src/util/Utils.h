@@ -76,7 +76,7 @@ std::string DateTimeText(const DateTime& d, char timeSep = ':');
 
 // Path text helpers ("\" and "/" both separate folders).
 std::string ExtractFileName(const std::string& path);
-std::string ExtractFileDir(const std::string& path);   // without trailing backslash
+std::string ExtractFileDir(const std::string& path);   // without trailing backslash (a root keeps it)
 std::string ExtractFilePath(const std::string& path);  // with trailing backslash
 std::string ChangeFileExt(const std::string& path, const std::string& ext);  // ext with its point
 std::string RemoveLastExt(const std::string& name);

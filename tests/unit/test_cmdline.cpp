@@ -41,6 +41,9 @@ TEST(SwitchSyntax, CommandLines) {
       {"file name typed in capitals", "SETUP.EXE /hide", Ask::Params, "", "/hide"},
       {"lone character after the path", std::string(kExe) + " x", Ask::Params, "", ""},
       {"own name inside a value is not cut", q + " /D=\"C:\\setup.exe\"", Ask::Params, "", "/D=\"C:\\setup.exe\""},
+      {"unquoted path, own name ending a quoted value", std::string(kExe) + " /OriginExe=\"D:\\setup.exe\" /hide",
+       Ask::Params, "", "/OriginExe=\"D:\\setup.exe\" /hide"},
+      {"quoted path, folder named like the program", "\"C:\\setup.exe x\\setup.exe\" /hide", Ask::Params, "", "/hide"},
       {"quoted value with a blank", q + " /SpanDiskFName1=\"C:\\Temp Dir\\disk1.exe\" /hide", Ask::Value,
        "/SpanDiskFName1=", "C:\\Temp Dir\\disk1.exe"},
       {"quotes inside a value vanish", q + " /x=a\"b\"c", Ask::Value, "/x=", "abc"},
@@ -90,7 +93,7 @@ TEST(SwitchSyntax, OwnParamsFallbacks) {
       {"", "C:\\d\\setup.exe", ""},
       // Without a file name there is nothing to look for; the first quote is no anchor.
       {"\"C:\\d\\a.exe\" /x", "", "\"C:\\d\\a.exe\" /x"},
-      {"a.exe\" /x", "C:\\d\\A.EXE", "/x"},
+      {"\"c:\\D\\a.exe\" /x", "C:\\d\\A.EXE", "/x"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.cmdLine + " | " + c.exePath);

@@ -241,6 +241,8 @@ TEST(NumberText, ZeroPadAndFitWidth) {
   EXPECT_EQ(ZeroPad(123, 2), "123");
   EXPECT_EQ(ZeroPad("5", 3), "005");
   EXPECT_EQ(ZeroPad("5", 0), "5");
+  EXPECT_EQ(ZeroPad(-5, 3), "-05");
+  EXPECT_EQ(ZeroPad(INT64_MIN, 2), "-9223372036854775808");
   struct Case {
     std::string text;
     int width;

@@ -143,7 +143,8 @@ double DiskFreeSpace(const std::string& path) {
     folder = bs == std::string::npos ? p : p.substr(0, bs);
   }
   if (hasEx) {
-    ExFn ex = reinterpret_cast<ExFn>(GetProcAddress(GetModuleHandleA("kernel32.dll"), "GetDiskFreeSpaceExA"));
+    ExFn ex = reinterpret_cast<ExFn>(
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("kernel32.dll"), "GetDiskFreeSpaceExA")));
     ULARGE_INTEGER avail, total, freeAll;
     if (ex && (ex(folder.c_str(), &avail, &total, &freeAll) || ex(root.c_str(), &avail, &total, &freeAll)))
       return static_cast<double>(avail.QuadPart);

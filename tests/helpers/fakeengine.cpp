@@ -8,6 +8,7 @@
 //                            after this process ended (held by a copy of itself)
 //   FAKE_ENGINE_LINGER_MARK=path  the holder writes this file just before the window closes
 //   FAKE_ENGINE_SLEEP=ms     pretend to work that long
+//   FAKE_ENGINE_COPY=folder  copy every file of its own folder there
 //   FAKE_ENGINE_EXIT=n       exit code
 #include <windows.h>
 
@@ -86,6 +87,19 @@ void WriteReport(const std::string& out, const std::string& cmd, const std::stri
   std::fclose(f);
 }
 
+void CopyFolder(const std::string& to) {
+  std::string folder = FolderOf(OwnPath());
+  CreateDirectoryA(to.c_str(), nullptr);
+  WIN32_FIND_DATAA fd;
+  HANDLE h = FindFirstFileA((folder + "\\*").c_str(), &fd);
+  if (h == INVALID_HANDLE_VALUE) return;
+  do {
+    if (!(fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+      CopyFileA((folder + "\\" + fd.cFileName).c_str(), (to + "\\" + fd.cFileName).c_str(), FALSE);
+  } while (FindNextFileA(h, &fd));
+  FindClose(h);
+}
+
 // Holder of the lingering dialog: "/linger=CLASS MS MARKFILE".
 int HoldWindow(const std::string& cls, DWORD ms, const std::string& mark) {
   WNDCLASSA wc = {};
@@ -132,6 +146,8 @@ int main(int argc, char** argv) {
   const std::string token = Switch(cmd, "/TH_ID=");
   std::string out = Env("FAKE_ENGINE_OUT");
   if (!out.empty()) WriteReport(out, cmd, token);
+  std::string copyTo = Env("FAKE_ENGINE_COPY");
+  if (!copyTo.empty()) CopyFolder(copyTo);
   std::string sleep = Env("FAKE_ENGINE_SLEEP");
   if (!sleep.empty()) Sleep(std::strtoul(sleep.c_str(), nullptr, 10));
   if (Env("FAKE_ENGINE_ATOM") == "1") {

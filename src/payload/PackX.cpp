@@ -7,6 +7,7 @@
 
 #include "ui/ZSUB.h"
 #include "util/FileIO.h"
+#include "util/Utils.h"
 
 using namespace pack;
 
@@ -275,17 +276,12 @@ TGFileInfo::TGFileInfo(const std::string& path) {
 
 namespace {
 
-std::string FileNamePart(const std::string& path) {
-  size_t cut = path.find_last_of("\\/:");
-  return cut == std::string::npos ? path : path.substr(cut + 1);
-}
-
 std::string ListItem(const std::string& list, int i) { return SUB::Item(list, i, ""); }
 
 }  // namespace
 
 std::string TGFileInfo::InfoFileUrl() const { return ListItem(AgentInfo, 0); }
-std::string TGFileInfo::InfoFileName() const { return FileNamePart(ListItem(AgentInfo, 1)); }
+std::string TGFileInfo::InfoFileName() const { return ExtractFileName(ListItem(AgentInfo, 1)); }
 
 std::string TGFileInfo::SettingsFileName() const {
   std::string name = InfoFileName();

@@ -262,6 +262,42 @@ class StubpackVerify(unittest.TestCase):
                 self.assertNotEqual(p.returncode, 0, p.stdout)
                 self.assertIn(text, p.stderr)
 
+    def test_multi_disk_set_is_followed(self):
+        setup = os.path.join(self.dir, 'multi.exe')
+        shutil.copy(os.path.join(self.dir, 'sum.exe'), setup)
+        with open(setup, 'r+b') as f:  # the multi-disk bit; the header is not summed
+            f.seek(os.path.getsize(setup) - 74 + 65)
+            f.write(bytes([0x02]))
+        disk2 = setup + '.002'
+
+        def write_disk2(records, count):
+            hdr = bytearray(74)
+            struct.pack_into('<BBxxIIII', hdr, 0, 1, 2, 0, count, MAGIC, 1234)
+            struct.pack_into('<I', hdr, 70, 74)
+            with open(disk2, 'wb') as f:
+                f.write(b''.join(records) + bytes(hdr))
+
+        raw = b'|Engine.exe|0|\0' + b'more engine ' * 100
+        packed = zlib.compress(raw, 9)
+        good = struct.pack('<i', len(packed)) + packed
+        stored = struct.pack('<i', -len(raw)) + raw
+
+        p = wineenv.stubpack('verify', setup, check=False)
+        self.assertNotEqual(p.returncode, 0)
+        self.assertIn('multi.exe.002: the next disk file is missing', p.stderr)
+
+        write_disk2([good, stored], 2)
+        p = wineenv.stubpack('verify', setup, check=False)
+        self.assertEqual(p.returncode, 0, p.stderr)
+        self.assertIn('multi.exe.002', p.stdout)
+
+        broken = bytearray(good)
+        broken[20] ^= 0xFF
+        write_disk2([bytes(broken), stored], 2)
+        p = wineenv.stubpack('verify', setup, check=False)
+        self.assertNotEqual(p.returncode, 0)
+        self.assertIn('multi.exe.002: record 1', p.stderr)
+
     def test_truncated_file(self):
         src = os.path.join(self.dir, 'sum.exe')
         with open(src, 'rb') as f:

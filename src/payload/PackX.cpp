@@ -94,7 +94,12 @@ bool ReadHeader(const std::string& path, TFileInfoRec& hdr) {
 
 namespace {
 
-// Sum of the first n little-endian words of p (n words must be there).
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+#error "the checksum's word loads assume a little-endian machine"
+#endif
+
+// Sum of the first n little-endian words of p (n words must be there); four
+// running sums let the compiler vectorise the loop.
 uint32_t SumWords(const unsigned char* p, size_t n) {
   uint32_t s0 = 0, s1 = 0, s2 = 0, s3 = 0;
   size_t i = 0;
@@ -107,11 +112,7 @@ uint32_t SumWords(const unsigned char* p, size_t n) {
     s3 += w[3];
   }
   for (; i < n; ++i, p += 4) s0 += GetU32LE(p);
-  uint32_t s = s0 + s1 + s2 + s3;
-#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
-#error "the checksum word loads assume a little-endian machine"
-#endif
-  return s;
+  return s0 + s1 + s2 + s3;
 }
 
 }  // namespace
@@ -143,29 +144,25 @@ uint32_t PayloadChecksum(ByteSource& src, uint32_t headerLen) {
   std::string chunk(kChunk, '\0');
   unsigned char* buf = reinterpret_cast<unsigned char*>(&chunk[0]);
   uint32_t sum = 0;
-  for (;;) {
-    // Once R is 4 or less nothing more can be added, so the rest of the file
-    // (a certificate, for instance) need not be read.
-    if (r <= 4) break;
-    size_t got = src.ReadSome(pos, buf, kChunk);
+  auto addBlock = [&](const unsigned char* p, size_t len) {
+    const size_t words = len / 4;  // a partial word at the end of the file is ignored
+    int64_t take = r > 8 ? (r - 5) / 4 : 0;
+    if (take > int64_t(words)) take = int64_t(words);
+    sum += SumWords(p, size_t(take));
+    r -= int64_t(words) * 4;
+    if (r > 4) sum += kNoChecksum;
+  };
+  // Once R is 4 or less nothing more can be added, so the rest of the file
+  // (a certificate, for instance) need not be read.
+  while (r > 4) {
+    const size_t got = src.ReadSome(pos, buf, kChunk);
     pos += got;
     size_t off = 0;
-    bool shortBlock = false;
-    while (off < got || (got < kChunk && !shortBlock)) {
-      size_t blen = got - off < kBlock ? got - off : kBlock;
-      size_t words = blen / 4;
-      int64_t take = r > 8 ? (r - 5) / 4 : 0;
-      if (take > int64_t(words)) take = int64_t(words);
-      sum += SumWords(buf + off, size_t(take));
-      r -= int64_t(words) * 4;
-      if (r > 4) sum += kNoChecksum;
-      off += blen;
-      if (blen < kBlock) {
-        shortBlock = true;
-        break;
-      }
+    for (; got - off >= kBlock; off += kBlock) addBlock(buf + off, kBlock);
+    if (got < kChunk) {  // end of the file: the last, short (maybe empty) block
+      addBlock(buf + off, got - off);
+      break;
     }
-    if (shortBlock || got < kChunk) break;
   }
   return sum;
 }

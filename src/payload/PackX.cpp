@@ -2,7 +2,6 @@
 // token descrambling and the TGFileInfo accessors. No system calls beyond stdio.
 #include "payload/PackX.h"
 
-#include <chrono>
 #include <cstring>
 
 #include "ui/ZSUB.h"
@@ -190,7 +189,7 @@ int HexDigit(unsigned char c) {
 std::string RandomNumberText() {
   static uint64_t state = 0;
   if (state == 0)
-    state = uint64_t(std::chrono::high_resolution_clock::now().time_since_epoch().count()) | 1;
+    state = ClockMillis() | 1;
   state += 0x9E3779B97F4A7C15ull;
   uint64_t z = state;
   z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;

@@ -10,6 +10,7 @@
 #include "launcher/UnPackCore.h"
 #include "payload/PackX.h"
 #include "ui/ZMsgBox.h"
+#include "util/FileIO.h"
 #include "util/Files.h"
 #include "util/Settings.h"
 #include "util/Win64.h"
@@ -20,41 +21,6 @@ int ExtractSaveErrors = 0;
 namespace {
 
 const DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
-
-// Random access to a payload file, shared deny-none.
-class FileSource : public unpack::ByteSource {
- public:
-  explicit FileSource(const std::string& path)
-      : h_(CreateFileA(path.c_str(), GENERIC_READ, kShareAll, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
-                       nullptr)) {}
-  ~FileSource() override {
-    if (ok()) CloseHandle(h_);
-  }
-  FileSource(const FileSource&) = delete;
-  FileSource& operator=(const FileSource&) = delete;
-  bool ok() const { return h_ != INVALID_HANDLE_VALUE; }
-  uint64_t size() const {
-    LARGE_INTEGER s;
-    return ok() && GetFileSizeEx(h_, &s) ? static_cast<uint64_t>(s.QuadPart) : 0;
-  }
-  bool ReadAt(uint64_t offset, void* buf, size_t n) override {
-    if (!ok()) return false;
-    LARGE_INTEGER off;
-    off.QuadPart = static_cast<LONGLONG>(offset);
-    if (!SetFilePointerEx(h_, off, nullptr, FILE_BEGIN)) return false;
-    char* p = static_cast<char*>(buf);
-    while (n > 0) {
-      DWORD got = 0;
-      if (!ReadFile(h_, p, static_cast<DWORD>(n), &got, nullptr) || got == 0) return false;
-      p += got;
-      n -= got;
-    }
-    return true;
-  }
-
- private:
-  HANDLE h_;
-};
 
 // Writes the records into the destination folder: a new file, or appended to
 // a file of the same name (a file continued from the previous disk).
@@ -184,8 +150,9 @@ void ExtractFiles(const std::string& payloadPath, const std::string& destFolder,
       checksumOk = sum == hdr.Checksum || sum == pack::kNoChecksum || hdr.Checksum == pack::kNoChecksum;
       if (!checksumOk) break;
 
-      FileSource src(path);
-      uint64_t fileLen = src.size();
+      BinFile src;  // the C runtime opens it deny-none
+      src.Open(path);
+      uint64_t fileLen = src.Size();
       uint64_t payloadEnd = IsPEImageFile(path) ? PayloadEndOf(path) : 0;
       if (payloadEnd > 0) fileLen = payloadEnd;
       DbgWriteLn("FileLen=" + UIntToStr(fileLen));

@@ -12,12 +12,6 @@
 
 namespace unpack {
 
-bool MemorySource::ReadAt(uint64_t offset, void* buf, size_t n) {
-  if (offset > bytes_.size() || n > bytes_.size() - offset) return false;
-  if (n) std::memcpy(buf, bytes_.data() + offset, n);
-  return true;
-}
-
 namespace {
 
 // Names Windows maps to devices whatever folder precedes them.
@@ -223,10 +217,9 @@ class RecordReader {
 };
 
 bool ReadInt32(ByteSource& src, uint64_t pos, int32_t& v) {
-  unsigned char b[4];
-  if (!src.ReadAt(pos, b, 4)) return false;
-  v = static_cast<int32_t>(static_cast<uint32_t>(b[0]) | static_cast<uint32_t>(b[1]) << 8 |
-                           static_cast<uint32_t>(b[2]) << 16 | static_cast<uint32_t>(b[3]) << 24);
+  uint32_t u;
+  if (!src.ReadU32At(pos, u)) return false;
+  v = static_cast<int32_t>(u);
   return true;
 }
 

@@ -5,30 +5,14 @@
 #include <cstdint>
 #include <string>
 
+#include "util/FileIO.h"
+
 namespace unpack {
 
 constexpr size_t kReadPiece = 65536;       // payload bytes read at once
 constexpr size_t kWritePiece = 262144;     // inflated bytes handed to the sink at once
 constexpr size_t kMaxHeaderText = 4096;    // a record header text without NUL beyond this is damaged
 constexpr uint64_t kTrailerRoom = 74;      // blocks are read while more than this many bytes remain
-
-// Random access to the bytes of one payload file.
-class ByteSource {
- public:
-  virtual ~ByteSource() = default;
-  // True only when all n bytes at offset arrived.
-  virtual bool ReadAt(uint64_t offset, void* buf, size_t n) = 0;
-};
-
-// A payload held in memory (tests, and images already loaded).
-class MemorySource : public ByteSource {
- public:
-  explicit MemorySource(const std::string& bytes) : bytes_(bytes) {}
-  bool ReadAt(uint64_t offset, void* buf, size_t n) override;
-
- private:
-  const std::string& bytes_;
-};
 
 // Receives the files of the records. Names reaching it are plain file names
 // that cannot leave the destination folder.

@@ -123,7 +123,7 @@ TEST(UnPackWalk, SoundPayloadGivesEveryFileAndTheMainProgram) {
   RecSink sink;
   WalkResult r;
   uint32_t counter = 0;
-  MemorySource src(p.bytes);
+  MemSource src(p.bytes);
   ASSERT_TRUE(WalkRecords(src, p.params, counter, sink, r)) << r.reason;
   EXPECT_FALSE(r.damaged);
   EXPECT_EQ(counter, 6u);
@@ -149,7 +149,7 @@ TEST(UnPackWalk, LaterDiskHasOnlyFileRecords) {
   RecSink sink;
   WalkResult r;
   uint32_t counter = 4;
-  MemorySource src(p.bytes);
+  MemSource src(p.bytes);
   ASSERT_TRUE(WalkRecords(src, p.params, counter, sink, r)) << r.reason;
   EXPECT_EQ(sink.order, (std::vector<std::string>{"part.bin", "b.txt"}));
   EXPECT_EQ(r.textBlocksEnd, 0u);
@@ -163,7 +163,7 @@ TEST(UnPackWalk, LargeRecordStreamsInBoundedPieces) {
   RecSink sink;
   WalkResult r;
   uint32_t counter = 0;
-  MemorySource src(p.bytes);
+  MemSource src(p.bytes);
   ASSERT_TRUE(WalkRecords(src, p.params, counter, sink, r)) << r.reason;
   EXPECT_TRUE(sink.files["big.bin"].data == big);
   EXPECT_LE(sink.maxPiece, kWritePiece);
@@ -177,7 +177,7 @@ TEST(UnPackWalk, EmptyAndZeroLengthRecordsAreSkipped) {
   RecSink sink;
   WalkResult r;
   uint32_t counter = 0;
-  MemorySource src(p.bytes);
+  MemSource src(p.bytes);
   ASSERT_TRUE(WalkRecords(src, p.params, counter, sink, r)) << r.reason;
   EXPECT_EQ(sink.order, (std::vector<std::string>{"ok.txt"}));
   EXPECT_TRUE(sink.files["ok.txt"].complete);
@@ -197,7 +197,7 @@ TEST(UnPackWalk, HostileNamesAreNeverWritten) {
     RecSink sink;
     WalkResult r;
     uint32_t counter = 0;
-    MemorySource src(p.bytes);
+    MemSource src(p.bytes);
     EXPECT_FALSE(WalkRecords(src, p.params, counter, sink, r));
     EXPECT_TRUE(r.damaged);
     EXPECT_EQ(sink.order, (std::vector<std::string>{"good.txt"}));
@@ -213,7 +213,7 @@ TEST(UnPackWalk, TruncationAtAnyOffsetFailsCleanly) {
     SCOPED_TRACE(cut);
     // The header still claims the full length (as a payload-end field would).
     std::string bytes = whole.bytes.substr(0, cut);
-    MemorySource src(bytes);
+    MemSource src(bytes);
     RecSink sink;
     WalkResult r;
     uint32_t counter = 0;
@@ -242,7 +242,7 @@ TEST(UnPackWalk, CutPayloadWithHeaderAtTheEndNeverCrashes) {
     std::string bytes = whole.bytes.substr(0, cut);
     WalkParams prm = whole.params;
     prm.fileLen = bytes.size();
-    MemorySource src(bytes);
+    MemSource src(bytes);
     RecSink sink;
     WalkResult r;
     uint32_t counter = 0;
@@ -274,7 +274,7 @@ TEST(UnPackWalk, LyingLengthsAreDamage) {
     RecSink sink;
     WalkResult r;
     uint32_t counter = 0;
-    MemorySource src(p.bytes);
+    MemSource src(p.bytes);
     EXPECT_FALSE(WalkRecords(src, p.params, counter, sink, r));
     EXPECT_TRUE(r.damaged);
     for (auto& f : sink.files) EXPECT_FALSE(f.second.complete) << f.first;
@@ -290,7 +290,7 @@ TEST(UnPackWalk, InflationBeyondTheDeclaredTotalStops) {
   RecSink sink;
   WalkResult r;
   uint32_t counter = 0;
-  MemorySource src(p.bytes);
+  MemSource src(p.bytes);
   EXPECT_FALSE(WalkRecords(src, p.params, counter, sink, r));
   EXPECT_TRUE(r.damaged);
   EXPECT_LE(sink.files["bomb.bin"].data.size(), limit);
@@ -305,7 +305,7 @@ TEST(UnPackWalk, TotalCountsOverAllRecordsOfAPayload) {
   RecSink sink;
   WalkResult r;
   uint32_t counter = 0;
-  MemorySource src(p.bytes);
+  MemSource src(p.bytes);
   EXPECT_FALSE(WalkRecords(src, p.params, counter, sink, r));
   EXPECT_EQ(sink.files["a"].complete, true);
   EXPECT_EQ(sink.files["b"].complete, false);
@@ -326,7 +326,7 @@ TEST(UnPackWalk, HeaderTextWithoutEnd) {
     RecSink sink;
     WalkResult r;
     uint32_t counter = 0;
-    MemorySource src(p.bytes);
+    MemSource src(p.bytes);
     EXPECT_FALSE(WalkRecords(src, p.params, counter, sink, r));
     EXPECT_TRUE(sink.order.empty());
   }
@@ -336,7 +336,7 @@ TEST(UnPackWalk, HeaderTextWithoutEnd) {
   RecSink sink;
   WalkResult r;
   uint32_t counter = 0;
-  MemorySource src(p.bytes);
+  MemSource src(p.bytes);
   EXPECT_TRUE(WalkRecords(src, p.params, counter, sink, r)) << r.reason;
   EXPECT_EQ(sink.files[name].data, "x");
 }

@@ -283,6 +283,7 @@ bool BuildSetup(const PackOptions& opt, BuildResult& result, std::string& error)
 
   std::string blocks = TextBlock(opt.langBlocks) + TextBlock(opt.agentInfo);
   if (opt.stringBlocks >= 3) blocks += TextBlock(opt.webInfo);
+  if (opt.diskSize > 0 || opt.cdSpan) return BuildDiskSet(opt, image, blocks, result, error);
 
   DiskWriter disk;
   if (!disk.Begin(opt.outPath, image, blocks, error)) return false;

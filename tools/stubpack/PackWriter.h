@@ -27,10 +27,11 @@ struct PackOptions {
   uint8_t stringBlocks = 2;
   uint8_t flags = 0, webSetup = 0, webConfirm = 0, makeAgent = 0, isAgent = 0;
   bool noChecksum = false;
-  // Splitting into numbered disk files: 0 keeps everything in one file. The
-  // writer already puts records into disks through DiskWriter; a planner that
-  // starts a new disk when one is full plugs in at BuildSetup's record loop.
+  // Splitting into numbered disk files of at most this many bytes; 0 keeps
+  // everything in one file.
   uint64_t diskSize = 0;
+  // The setup file only relaunches itself; its first disk is OUT.001 beside it.
+  bool cdSpan = false;
 };
 
 // Why a name cannot be stored, or empty text when it can.
@@ -95,5 +96,10 @@ struct BuildResult {
 
 // Builds the setup; on failure nothing is left under the output names.
 bool BuildSetup(const PackOptions& opt, BuildResult& result, std::string& error);
+// The disk-set form of BuildSetup (diskSize or cdSpan set): image and text
+// blocks go to disk 1, records fill each disk in turn and a file that does not
+// fit continues in a record of the same name on the next one.
+bool BuildDiskSet(const PackOptions& opt, const std::string& image, const std::string& textBlocks,
+                  BuildResult& result, std::string& error);
 
 }  // namespace stubpack

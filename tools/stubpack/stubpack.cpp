@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <random>
 #include <string>
@@ -59,6 +60,12 @@ const char kUsage[] =
     "  --activity-bar       show the activity bar\n"
     "  --run-log            agent run log on\n"
     "  --no-checksum        store checksum 1234 (no checksum test)\n"
+    "disk sets:\n"
+    "  --disk-size BYTES    split into disk files of at most BYTES: disk 1 is OUT,\n"
+    "                       disk n is OUT.00n; a file that does not fit goes on\n"
+    "                       in a record of the same name on the next disk\n"
+    "  --cd-span            OUT only relaunches itself from the temporary folder;\n"
+    "                       disk 1 is OUT.001 beside it"
     "An empty token is still stored scrambled, so two setups built without a\n"
     "token carry matching tokens. Names must not contain \\ / : * ? \" < > | or\n"
     "control characters, nor be \".\" or \"..\".\n"
@@ -206,7 +213,7 @@ int Build(const std::vector<std::string>& args) {
     };
     static const char* kValued[] = {"--stub", "-o", "--out", "--main", "--as", "--lang", "--agent-url",
                                     "--info-file", "--agent-exe", "--agent-token", "--web-url", "--web-file",
-                                    "--web-token", "--web-size"};
+                                    "--web-token", "--web-size", "--disk-size"};
     bool valued = false;
     for (const char* v : kValued) valued = valued || a == v;
     if (!endOfOptions && valued) {
@@ -225,6 +232,11 @@ int Build(const std::vector<std::string>& args) {
       else if (a == "--web-file") b.webFile = v, b.anyWeb = true;
       else if (a == "--web-token") b.webToken = v, b.anyWeb = true;
       else if (a == "--web-size") b.webSize = v, b.anyWeb = true;
+      else if (a == "--disk-size") {
+        if (v.empty() || v.size() > 18 || v.find_first_not_of("0123456789") != std::string::npos)
+          return UsageError("--disk-size needs a number of bytes, not \"" + v + "\"");
+        o.diskSize = std::strtoull(v.c_str(), nullptr, 10);
+      }
       continue;
     }
     if (!endOfOptions && a == "--") {
@@ -243,6 +255,7 @@ int Build(const std::vector<std::string>& args) {
       else if (a == "--activity-bar") o.flags |= pack::kFlagActivityBar;
       else if (a == "--run-log") o.flags |= pack::kFlagRunLog;
       else if (a == "--no-checksum") o.noChecksum = true;
+      else if (a == "--cd-span") o.cdSpan = true;
       else return UsageError("unknown option " + a);
       continue;
     }
@@ -289,6 +302,7 @@ int Build(const std::vector<std::string>& args) {
   if (!BuildSetup(o, r, error)) return Fail(error);
   std::printf("stubpack: wrote %s: %llu bytes, %zu files, checksum %u\n", o.outPath.c_str(),
               (unsigned long long)r.size, o.files.size(), r.checksum);
+  for (size_t i = 1; i < r.files.size(); ++i) std::printf("stubpack: wrote %s\n", r.files[i].c_str());
   return 0;
 }
 

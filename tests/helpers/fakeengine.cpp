@@ -64,6 +64,10 @@ void WriteReport(const std::string& out, const std::string& cmd, const std::stri
   FILE* f = std::fopen(out.c_str(), "wb");
   if (!f) return;
   std::string folder = FolderOf(OwnPath());
+  FILETIME now;
+  GetSystemTimeAsFileTime(&now);
+  unsigned long long t = (static_cast<unsigned long long>(now.dwHighDateTime) << 32) | now.dwLowDateTime;
+  std::fprintf(f, "started=%llu\n", (t - 116444736000000000ULL) / 10000);  // Unix milliseconds
   std::fprintf(f, "cmdline=%s\n", cmd.c_str());
   std::fprintf(f, "exe=%s\n", OwnPath().c_str());
   std::fprintf(f, "folder=%s\n", folder.c_str());

@@ -1,0 +1,223 @@
+#!/usr/bin/env python3
+"""Extraction throughput of the setup stub under Wine, paired against NSIS
+(SetCompressor zlib, silent install) and the bare zlib inflate-and-write loop
+(win_inflate.exe), on (a) 100 files of 512 KiB, half random and half text-like,
+and (b) one 200 MB file of alternating text-like and random MiB blocks.
+Also: the stub's peak memory while extracting (b), and start-to-engine-start
+for a 1 KiB payload with the fixed pauses shown apart. Prints figures only."""
+import os, random, re, shutil, statistics, subprocess, sys, time
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'tests', 'e2e'))
+import wineenv as W
+
+ROUNDS = int(os.environ.get('BENCH_ROUNDS', '3'))
+MIB = 1 << 20
+
+
+def text_like(n, seed):
+    rnd = random.Random(seed)
+    words = [b'setup', b'file', b'install', b'version', b'folder', b'program', b'update', b'data', b'value',
+             b'the', b'of', b'and', b'Zendra', b'component', b'registry', b'shortcut']
+    out = bytearray()
+    while len(out) < n:
+        out += b' '.join(rnd.choice(words) for _ in range(rnd.randint(4, 12))) + b'\r\n'
+    return bytes(out[:n])
+
+
+def make_sets(base):
+    sets = {}
+    a = os.path.join(base, 'a')
+    if not os.path.isdir(a):
+        os.makedirs(a)
+        for i in range(100):
+            data = os.urandom(512 * 1024) if i % 2 else text_like(512 * 1024, i)
+            with open(os.path.join(a, 'file%03d.bin' % i), 'wb') as f:
+                f.write(data)
+    sets['a: 100 x 512 KiB'] = a
+    b = os.path.join(base, 'b')
+    if not os.path.isdir(b):
+        os.makedirs(b)
+        text = text_like(MIB, 7)
+        with open(os.path.join(b, 'big.bin'), 'wb') as f:
+            for i in range(200):
+                f.write(os.urandom(MIB) if i % 2 else text)
+    sets['b: 1 x 200 MiB'] = b
+    return sets
+
+
+def build_stub_setup(folder, out):
+    files = sorted(os.listdir(folder))
+    args = ['build', '--stub', W.STUB, '-o', out, '--main', 'Engine.exe', '--as', 'Engine.exe',
+            W.helper('fakeengine')] + [os.path.join(folder, n) for n in files]
+    W.stubpack(*args)
+
+
+def build_nsis_setup(folder, out, workdir):
+    nsi = os.path.join(workdir, 'bench.nsi')
+    with open(nsi, 'w') as f:
+        f.write('SetCompressor zlib\n'
+                'Name "bench"\n'
+                'OutFile "%s"\n'
+                'SilentInstall silent\n'
+                'RequestExecutionLevel user\n'
+                'InstallDir "$TEMP\\nsisbench"\n'
+                'Section\n'
+                '  SetOutPath "$INSTDIR"\n'
+                '  File "%s/*.*"\n'
+                'SectionEnd\n' % (out, folder))
+    subprocess.run(['makensis', '-V1', nsi], check=True, stdout=subprocess.DEVNULL)
+
+
+class MemWatch:
+    """Polls /proc for the Wine process running an exe; keeps VmHWM and the largest VmRSS (KiB)."""
+
+    def __init__(self, exe_name):
+        self.name = exe_name.encode()
+        self.hwm = self.rss = 0
+
+    def poll(self):
+        for pid in os.listdir('/proc'):
+            if not pid.isdigit():
+                continue
+            try:
+                with open('/proc/%s/cmdline' % pid, 'rb') as f:
+                    if self.name not in f.read():
+                        continue
+                with open('/proc/%s/status' % pid) as f:
+                    st = f.read()
+            except OSError:
+                continue
+            m = re.search(r'VmHWM:\s+(\d+)', st)
+            r = re.search(r'VmRSS:\s+(\d+)', st)
+            if m:
+                self.hwm = max(self.hwm, int(m.group(1)))
+            if r:
+                self.rss = max(self.rss, int(r.group(1)))
+
+
+def run_stub(setup, workdir, watch=None):
+    """One stub run: (wall seconds, UnCompressTime ms)."""
+    env = {'FAKE_ENGINE_ATOM': '1'}
+    with W.DebugViewer(workdir) as viewer:
+        t0 = time.monotonic()
+        p = W.spawn(setup, env=env)
+        while p.poll() is None:
+            if watch:
+                watch.poll()
+            time.sleep(0.05)
+        wall = time.monotonic() - t0
+        time.sleep(0.3)
+        viewer.close()
+        m = re.search(r'UnCompressTime: (\d+) MS', viewer.text())
+    return wall, int(m.group(1)) if m else float('nan')
+
+
+def run_nsis(setup):
+    target = os.path.join(W.wine_temp(), 'nsisbench')
+    shutil.rmtree(target, ignore_errors=True)
+    t0 = time.monotonic()
+    W.run(setup, ['/S'], timeout=900)
+    wall = time.monotonic() - t0
+    ok = os.path.isdir(target)
+    shutil.rmtree(target, ignore_errors=True)
+    return wall if ok else float('nan')
+
+
+def run_bare(setup, workdir):
+    out = os.path.join(workdir, 'bare-out')
+    res = os.path.join(workdir, 'bare.txt')
+    shutil.rmtree(out, ignore_errors=True)
+    t0 = time.monotonic()
+    W.run(W.helper('win_inflate'), [W.winpath(setup), W.winpath(out), W.winpath(res)], timeout=900)
+    wall = time.monotonic() - t0
+    with open(res) as f:
+        ms = int(re.search(r'ms=(\d+)', f.read()).group(1))
+    shutil.rmtree(out, ignore_errors=True)
+    return wall, ms
+
+
+def med(xs):
+    return statistics.median(xs)
+
+
+def startup_figures(workdir):
+    """Start-to-engine-start of a 1 KiB payload, and of the engine run on its own."""
+    folder = os.path.join(workdir, 'tiny')
+    os.makedirs(folder, exist_ok=True)
+    with open(os.path.join(folder, 'one.txt'), 'wb') as f:
+        f.write(os.urandom(1024))
+    setup = os.path.join(workdir, 'tiny.exe')
+    build_stub_setup(folder, setup)
+    report = os.path.join(workdir, 'tiny-engine.txt')
+    stub_ms, bare_ms = [], []
+    for _ in range(ROUNDS):
+        for exe, bucket in ((setup, stub_ms), (W.helper('fakeengine'), bare_ms)):
+            if os.path.exists(report):
+                os.remove(report)
+            t0 = time.time()
+            W.run(exe, env={'FAKE_ENGINE_OUT': W.winpath(report), 'FAKE_ENGINE_ATOM': '1'})
+            with open(report) as f:
+                started = int(re.search(r'started=(\d+)', f.read()).group(1))
+            bucket.append(started - t0 * 1000)
+    timer, before, inside, after = 1000, 1000, 500, 1000
+    fixed = timer + before + inside + after
+    total = med(stub_ms)
+    print('start-to-engine-start, 1 KiB payload (median of %d): %.0f ms' % (ROUNDS, total))
+    print('  fixed pauses: first timer tick %d ms, 1000 ms before extraction, 500 ms at its end, '
+          '1000 ms after it (%d ms together)' % (timer, fixed))
+    print('  remainder (process starts, window, checks, extraction): %.0f ms' % (total - fixed))
+    print('  the engine started directly by wine, for comparison: %.0f ms' % med(bare_ms))
+
+
+def main():
+    W.start()
+    base = os.path.join(W.BUILD, 'bench', 'extract')
+    os.makedirs(base, exist_ok=True)
+    sets = make_sets(os.path.join(base, 'data'))
+    print('rounds per figure: %d (medians)' % ROUNDS)
+    for label, folder in sets.items():
+        tag = label[0]
+        stub_setup = os.path.join(base, 'stub-%s.exe' % tag)
+        nsis_setup = os.path.join(base, 'nsis-%s.exe' % tag)
+        t0 = time.monotonic()
+        build_stub_setup(folder, stub_setup)
+        t1 = time.monotonic()
+        build_nsis_setup(folder, nsis_setup, base)
+        t2 = time.monotonic()
+        raw = sum(os.path.getsize(os.path.join(folder, n)) for n in os.listdir(folder))
+        print('\n%s: %.1f MiB raw; stub setup %.1f MiB (stubpack %.1f s), NSIS setup %.1f MiB (makensis %.1f s)' %
+              (label, raw / MIB, os.path.getsize(stub_setup) / MIB, t1 - t0, os.path.getsize(nsis_setup) / MIB,
+               t2 - t1))
+        stub_wall, stub_unc, nsis_wall, bare_wall, bare_ms = [], [], [], [], []
+        watch = MemWatch(os.path.basename(stub_setup)) if tag == 'b' else None
+        for _ in range(ROUNDS):
+            w, u = run_stub(stub_setup, base, watch)
+            stub_wall.append(w)
+            stub_unc.append(u)
+            nsis_wall.append(run_nsis(nsis_setup))
+            w, ms = run_bare(stub_setup, base)
+            bare_wall.append(w)
+            bare_ms.append(ms)
+        mb = raw / MIB
+        unc = med(stub_unc)
+        print('  stub UnCompressTime      %7.0f ms  %6.1f MiB/s' % (unc, mb / (unc / 1000)))
+        print('  stub wall (whole run)    %7.0f ms  (includes 3500 ms of fixed pauses)' % (med(stub_wall) * 1000))
+        print('  NSIS wall (silent)       %7.0f ms  %6.1f MiB/s' % (med(nsis_wall) * 1000, mb / med(nsis_wall)))
+        print('  bare inflate loop        %7.0f ms  %6.1f MiB/s  (wall %.0f ms)' %
+              (med(bare_ms), mb / (med(bare_ms) / 1000), med(bare_wall) * 1000))
+        pairs_bare = [u / b for u, b in zip(stub_unc, bare_ms) if b]
+        pairs_nsis = [(w - 3.5) / n for w, n in zip(stub_wall, nsis_wall) if n == n and n > 0]
+        if pairs_bare:
+            print('  ratio stub UnCompressTime / bare loop: %.2f (paired median)' % med(pairs_bare))
+        if pairs_nsis:
+            print('  ratio (stub wall - fixed pauses) / NSIS wall: %.2f (paired median)' % med(pairs_nsis))
+        if watch:
+            print('  stub peak memory while extracting: VmHWM %.1f MiB, largest VmRSS seen %.1f MiB' %
+                  (watch.hwm / 1024, watch.rss / 1024))
+    print()
+    startup_figures(base)
+    W.stop()
+
+
+if __name__ == '__main__':
+    main()

@@ -98,25 +98,24 @@ class StartupTest(unittest.TestCase):
         # An agent-role file whose name is neither agent name runs the window.
         exe = make_setup(self.dir, 'Prod.exe', '--is-agent', '--agent-exe', 'Tool.AutoUpdate.exe')
         proc = W.spawn(exe)
+        report = os.path.join(self.dir, 'msgs.txt')
         try:
-            report = os.path.join(self.dir, 'msgs.txt')
-            # A second start finds the first one's window and ends at once with 0.
-            time.sleep(0.1)
-            rc_helper = None
-            probe = W.spawn(W.helper('agentmsg'), ['.AutoUpdate.Prod', W.winpath(report)])
-            # wait until the window exists before starting the second copy
-            deadline = time.time() + 60
-            while time.time() < deadline and not os.path.exists(report):
+            probe = W.spawn(W.helper('agentmsg'), ['.AutoUpdate.Prod', W.winpath(report), '8000'])
+            deadline = time.time() + 90
+            while time.time() < deadline:
+                if os.path.exists(report) and 'agentmsg31=' in open(report, encoding='latin-1').read():
+                    break
                 time.sleep(0.1)
-            time.sleep(1)
+            # A second start finds the first one's window and ends at once with 0.
             rc2, _ = W.run(exe, timeout=60)
             self.assertEqual(rc2, 0)
             self.assertIsNone(proc.poll(), 'the first instance must still run')
             probe.wait(120)
             self.assertEqual(proc.wait(60), 0)
         finally:
-            if proc.poll() is None:
-                proc.kill()
+            for p in (proc, probe):
+                if p.poll() is None:
+                    p.kill()
         kv = read_kv(report)
         self.assertEqual(kv['found'], ['1'])
         self.assertEqual(kv['visible'], ['0'])

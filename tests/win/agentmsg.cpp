@@ -1,10 +1,12 @@
 // Test program: talks to a running stub's main window the way an installed
-// product does. Usage: agentmsg CLASS OUTFILE
+// product does. Usage: agentmsg CLASS OUTFILE [HOLD_MS]
+// HOLD_MS: pause before the close requests (lets a test start a second copy).
 // Registers itself as listener (wm_LocalMsg), records the notifications it
 // gets, sends wm_AgentMsg queries, then closes the window twice and reports
 // whether it survived the first close. Results go to OUTFILE as key=value lines.
 #include <windows.h>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -73,6 +75,8 @@ int main(int argc, char** argv) {
 
   std::fprintf(out, "agentmsg6=%ld\n", long(SendMessageA(target, 0x465, 6, 1234)));
   std::fprintf(out, "agentmsg31=%ld\n", long(SendMessageA(target, 0x465, 31, 2)));
+  std::fflush(out);
+  if (argc > 3) Pump(DWORD(std::atoi(argv[3])));
 
   PostMessageA(target, WM_CLOSE, 0, 0);
   Pump(1000);

@@ -179,3 +179,430 @@ class RunLogTest(unittest.TestCase):
 
 if __name__ == '__main__':
     unittest.main()
+
+
+def parse_kv(text):
+    out = {}
+    for line in text.split('\n'):
+        if '=' in line:
+            k, v = line.split('=', 1)
+            out[k] = v
+    return out
+
+
+def unescape(v):
+    return re.sub(r'\\x([0-9A-F]{2})', lambda m: chr(int(m.group(1), 16)), v)
+
+
+def probe(name, *args, env=None):
+    code, out = run_out(helper(name), list(args), env=env)
+    if code != 0:
+        raise AssertionError('%s %s exited %d' % (name, args, code))
+    return parse_kv(out)
+
+
+def reg_query(key, value):
+    """Data of a REG_SZ value as `wine reg query` shows it, or None."""
+    out = wineenv.reg('query', key, '/v', value).stdout.decode('latin-1')
+    m = re.search(r'^\s*' + re.escape(value) + r'\s+REG_\w+\s*(.*?)\s*$', out, re.M)
+    return m.group(1) if m else None
+
+
+class RegValues:
+    """Puts registry values in place for a test and restores the old ones."""
+
+    def __init__(self, *values):
+        self.values = values  # (key, name, type, data)
+        self.old = []
+
+    def __enter__(self):
+        for key, name, typ, data in self.values:
+            self.old.append((key, name, reg_query(key, name)))
+            wineenv.reg('add', key, '/v', name, '/t', typ, '/d', data, '/f')
+        return self
+
+    def __exit__(self, *a):
+        for key, name, old in reversed(self.old):
+            if old is None:
+                wineenv.reg('delete', key, '/v', name, '/f')
+            else:
+                wineenv.reg('add', key, '/v', name, '/t', 'REG_SZ', '/d', old, '/f')
+
+
+def stub_resource_version():
+    with open(os.path.join(wineenv.ROOT, 'res', 'stub.rc')) as f:
+        m = re.search(r'^\s*FILEVERSION\s+(\S+)', f.read(), re.M)
+    parts = m.group(1).split(',')
+    if len(parts) == 1:  # a macro: look it up
+        with open(os.path.join(wineenv.ROOT, 'res', 'stub.rc')) as f:
+            m = re.search(r'#define\s+' + re.escape(parts[0]) + r'\s+(\S+)', f.read())
+        parts = m.group(1).split(',')
+    return '.'.join(str(int(p)) for p in parts)
+
+
+class SystemInfoTest(unittest.TestCase):
+    NT_KEY = r'HKLM\Software\Microsoft\Windows NT\CurrentVersion'
+    W9X_KEY = r'HKLM\Software\Microsoft\Windows\CurrentVersion'
+
+    @classmethod
+    def setUpClass(cls):
+        wineenv.start()
+
+    def with_version(self, version):
+        """Wine reports the given Windows version to sysprobe.exe only."""
+        key = r'HKCU\Software\Wine\AppDefaults\sysprobe.exe'
+        wineenv.reg('add', key, '/v', 'Version', '/t', 'REG_SZ', '/d', version, '/f')
+        self.addCleanup(wineenv.reg, 'delete', key, '/f')
+
+    def test_platform_tests_by_windows_version(self):
+        cases = [('win98', '0', '0', r'Windows\CurrentVersion'),
+                 ('winxp', '1', '0', r'Windows NT\CurrentVersion'),
+                 ('win7', '1', '0', r'Windows NT\CurrentVersion'),
+                 ('win8', '1', '1', r'Windows NT\CurrentVersion'),
+                 ('win10', '1', '1', r'Windows NT\CurrentVersion')]
+        for version, nt, win8, key in cases:
+            with self.subTest(version=version):
+                self.with_version(version)
+                info = probe('sysprobe', 'info')
+                self.assertEqual((info['winnt'], info['win8']), (nt, win8))
+                self.assertEqual(info['verkey'], 'HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\' + key)
+
+    def test_wow64_matches_the_prefix(self):
+        wow = os.path.isdir(os.path.join(wineenv.PREFIX, 'drive_c', 'windows', 'syswow64'))
+        info = probe('sysprobe', 'info')
+        self.assertEqual(info['wow64'], '1' if wow else '0')
+        self.assertEqual(info['wow64_again'], info['wow64'])
+
+    def test_names(self):
+        info = probe('sysprobe', 'info')
+        computer = reg_query(r'HKLM\System\CurrentControlSet\Control\ComputerName\ComputerName', 'ComputerName')
+        self.assertEqual(info['computer'], computer)
+        self.assertTrue(info['user'])
+        self.assertEqual(info['user'], info['user'].strip())
+        # A local account's domain is the machine; an unknown account has none.
+        self.assertEqual(info['domain'].upper(), computer.upper())
+        self.assertEqual(info['curdomain'], info['domain'])
+        self.assertEqual(info['nodomain'], '')
+
+    def test_registered_owner_and_organization(self):
+        user = probe('sysprobe', 'info')['user']
+        cases = [
+            ('win10', {self.NT_KEY: ('  Ada Owner ', ' Org NT '), self.W9X_KEY: ('9x owner', '9x org')},
+             'Ada Owner', 'Org NT'),
+            ('win98', {self.NT_KEY: ('NT owner', 'NT org'), self.W9X_KEY: ('Old Owner', 'Old Org')},
+             'Old Owner', 'Old Org'),
+            ('win10', {self.NT_KEY: ('', ''), self.W9X_KEY: ('x', 'y')}, '', ''),
+        ]
+        for version, values, owner, org in cases:
+            with self.subTest(version=version, owner=owner):
+                self.with_version(version)
+                regs = []
+                for key, (o, g) in values.items():
+                    regs += [(key, 'RegisteredOwner', 'REG_SZ', o), (key, 'RegisteredOrganization', 'REG_SZ', g)]
+                with RegValues(*regs):
+                    info = probe('sysprobe', 'info')
+                self.assertEqual((info['owner'], info['org']), (owner, org))
+        # Without the value the owner falls back to the logon name, the organisation to nothing.
+        old = [(k, v, reg_query(k, v)) for k in (self.NT_KEY,) for v in ('RegisteredOwner', 'RegisteredOrganization')]
+        try:
+            for k, v, _ in old:
+                wineenv.reg('delete', k, '/v', v, '/f')
+            info = probe('sysprobe', 'info')
+            self.assertEqual((info['owner'], info['org']), (user, ''))
+        finally:
+            for k, v, o in old:
+                if o is not None:
+                    wineenv.reg('add', k, '/v', v, '/t', 'REG_SZ', '/d', o, '/f')
+
+    def test_exe_version(self):
+        self.assertEqual(probe('sysprobe', 'version', winpath(wineenv.STUB))['version'], stub_resource_version())
+        self.assertEqual(probe('sysprobe', 'version')['version'], '')  # the probe has no version resource
+        self.assertEqual(probe('sysprobe', 'version', r'C:\no\such.exe')['version'], '')
+        # The version of the running executable is read when no path is given.
+        d = wineenv.temp_dir('ver')
+        exe = os.path.join(d, 'withversion.exe')
+        shutil.copy(wineenv.STUB, exe)
+        self.assertEqual(probe('sysprobe', 'version', winpath(exe))['version'], stub_resource_version())
+
+    def test_screen_density_and_point_sizes(self):
+        key = r'HKCU\Control Panel\Desktop'
+        for dpi, pt12 in ((96, '16'), (120, '20'), (144, '24')):
+            with self.subTest(dpi=dpi):
+                with RegValues((key, 'LogPixels', 'REG_DWORD', str(dpi))):
+                    info = probe('sysprobe', 'info')
+                self.assertEqual((info['dpi'], info['pt12'], info['pt0']), (str(dpi), pt12, '0'))
+
+    def test_work_area_centering(self):
+        info = probe('sysprobe', 'info')
+        l, t, r, b = (int(x) for x in info['workarea'].split(','))
+        self.assertTrue(r > l and b > t)
+
+        def centre(size, lo, hi):
+            return lo + int((hi - lo - size) / 2)  # halves round toward zero
+        self.assertEqual(info['center'], '%d,%d' % (centre(200, l, r), centre(101, t, b)))
+        self.assertEqual(info['center_big'], '%d,%d' % (centre(3001, l, r), centre(2001, t, b)))
+        self.assertLess(int(info['center_big'].split(',')[0]), l)
+
+    def test_window_lookups(self):
+        info = probe('sysprobe', 'windows')
+        self.assertEqual({k: info[k] for k in ('root_of_a', 'root_of_b', 'root_of_c', 'root_of_null')},
+                         {'root_of_a': '1', 'root_of_b': '1', 'root_of_c': '1', 'root_of_null': '0'})
+        self.assertEqual(info['class_c'], 'ProbeClass.Of.Some.Length')
+        self.assertEqual(info['title_c'], 'Owned twice')
+        self.assertEqual((info['class_null'], info['title_null']), ('', ''))
+        self.assertEqual(info['title_long_len'], '1023')
+
+    def test_waits_pump_messages_and_keep_quit(self):
+        info = probe('sysprobe', 'pump')
+        self.assertEqual(info['posted_dispatched'], '3')
+        self.assertEqual(info['zero_total_dispatched'], '4')
+        self.assertEqual(info['clock_advanced_by_total'], '1')
+        self.assertEqual(info['clock_monotonic'], '1')
+        self.assertEqual((info['quit_kept'], info['quit_code']), ('1', '7'))
+
+    def test_dev_switch_and_autoplay(self):
+        for value, on in ((None, '0'), ('731', '1'), ('732', '0'), ('7310', '0'), ('', '0')):
+            with self.subTest(dvx=value):
+                env = dict(wineenv.base_env())
+                env.pop('DVX', None)
+                if value is not None:
+                    env['DVX'] = value
+                p = subprocess.run(['wine', helper('sysprobe'), 'info'], env=env, capture_output=True, timeout=60)
+                info = parse_kv(p.stdout.decode('latin-1').replace('\r\n', '\n'))
+                self.assertEqual(info['devswitch'], on)
+        info = probe('sysprobe', 'info')
+        self.assertEqual(info['autoplay_initial'], '0')
+        self.assertNotEqual(info['autoplay_on'], '0')
+        self.assertEqual(info['autoplay_on'], info['autoplay_registered'])
+        self.assertEqual(info['autoplay_off'], '0')
+
+    def test_shell_open(self):
+        d = wineenv.temp_dir('shell')
+        orphan = os.path.join(d, 'data.zqxnoassoc')
+        open(orphan, 'w').close()
+        self.assertEqual(probe('sysprobe', 'shell', winpath(orphan))['shell'], '0')
+        self.assertEqual(probe('sysprobe', 'shell', winpath(os.path.join(d, 'missing.txt')))['shell'], '0')
+        made = os.path.join(d, 'made.txt')
+        self.assertEqual(probe('sysprobe', 'shell', 'cmd.exe', '/c echo hi>' + winpath(made))['shell'], '1')
+        self.assertTrue(wineenv.wait_for_file(made, 30))
+
+    def test_load_system_library(self):
+        sysdir = 'C:\\windows\\system32\\'
+        cases = [('kernel32.dll', sysdir + 'kernel32.dll'), ('USP10.dll', sysdir + 'USP10.dll'),
+                 ('nosuchlib.dll', '<none>'), ('sub\\USP10.dll', '<none>'),
+                 (winpath(os.path.join(wineenv.WIN32, 'USP10.dll')), '<none>')]
+        for name, expect in cases:
+            with self.subTest(name=name):
+                self.assertEqual(probe('sysprobe', 'load', name)['load'].lower(), expect.lower())
+
+
+class SettingsTest(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        wineenv.start()
+        cls.dir = wineenv.temp_dir('settings')
+
+    def test_registry_values_types_and_paths(self):
+        hkcu = r'HKCU\Software\WinbaseTest'
+        hklm = r'HKLM\Software\WinbaseTest'
+        values = [(hkcu, 'sz', 'REG_SZ', 'user text'), (hkcu, 'empty', 'REG_SZ', ''),
+                  (hkcu, 'dw', 'REG_DWORD', '42'), (hkcu, 'dwmax', 'REG_DWORD', '0xffffffff'),
+                  (hkcu, 'multi', 'REG_MULTI_SZ', r'a\0b\0c'), (hkcu, 'one', 'REG_MULTI_SZ', 'solo'),
+                  (hkcu, 'bin', 'REG_BINARY', '41420043'), (hkcu, 'exp', 'REG_EXPAND_SZ', '%TEMP%\\x'),
+                  (hkcu, 'long', 'REG_SZ', 'L' * 10240), (hkcu, 'toolong', 'REG_SZ', 'L' * 10241),
+                  (hklm, 'sz', 'REG_SZ', 'machine text')]
+        self.addCleanup(wineenv.reg, 'delete', hkcu, '/f')
+        self.addCleanup(wineenv.reg, 'delete', hklm, '/f')
+        for key, name, typ, data in values:
+            self.assertEqual(wineenv.reg('add', key, '/v', name, '/t', typ, '/d', data, '/f').returncode, 0)
+        cases = [
+            (r'HKEY_CURRENT_USER\Software\WinbaseTest', 'sz', 'user text'),
+            (r'HKCU\Software\WinbaseTest', 'sz', 'user text'),
+            (r'  hkcu\Software\WinbaseTest  ', 'sz', 'user text'),
+            (r'Software\WinbaseTest', 'sz', 'user text'),
+            (r'HKXY\Software\WinbaseTest', 'sz', 'user text'),
+            (r'HKLM\Software\WinbaseTest', 'sz', 'machine text'),
+            (r'HKEY_LOCAL_MACHINE\Software\WinbaseTest', 'sz', 'machine text'),
+            (r'hkey_local_machine\Software\WinbaseTest', 'sz', 'machine text'),
+            (r'HKCU\Software\WinbaseTest', 'empty', ''),
+            (r'HKCU\Software\WinbaseTest', 'missing', 'DEF'),
+            (r'HKCU\Software\NoSuchKeyHere', 'sz', 'DEF'),
+            (r'HKCU\Software\WinbaseTest', 'dw', '42'),
+            (r'HKCU\Software\WinbaseTest', 'dwmax', '4294967295'),
+            (r'HKCU\Software\WinbaseTest', 'multi', 'a<0>b<0>c'),
+            (r'HKCU\Software\WinbaseTest', 'one', 'solo'),
+            (r'HKCU\Software\WinbaseTest', 'bin', 'AB'),
+            (r'HKCU\Software\WinbaseTest', 'exp', '%TEMP%\\x'),
+            (r'HKCU\Software\WinbaseTest', 'long', 'L' * 10240),
+            (r'HKCU\Software\WinbaseTest', 'toolong', 'DEF'),
+        ]
+        for path, name, expect in cases:
+            with self.subTest(path=path, name=name):
+                got = unescape(probe('setprobe', 'reg', path, name, 'DEF')['value'])
+                self.assertEqual(got, expect)
+        self.assertEqual(unescape(probe('setprobe', 'reg', hklm, 'sz', 'DEF', '64')['value']), 'machine text')
+
+    def test_split_reg_path(self):
+        cases = [
+            ('HKEY_CLASSES_ROOT\\.txt', 'HKCR', '.txt'), ('HKCR\\.txt', 'HKCR', '.txt'),
+            ('HKEY_CURRENT_USER\\A\\B', 'HKCU', 'A\\B'), ('HKLM\\A', 'HKLM', 'A'),
+            ('HKEY_USERS\\.DEFAULT', 'HKU', '.DEFAULT'), ('hku\\x', 'HKU', 'x'),
+            ('HKEY_CURRENT_CONFIG\\S', 'HKCC', 'S'), ('HKCC\\S', 'HKCC', 'S'),
+            ('HKEY_DYN_DATA\\P', 'HKDD', 'P'), ('HKDD\\P', 'HKDD', 'P'),
+            ('HKLM', 'HKLM', ''), ('hkey_local_machine', 'HKLM', ''), (' HKLM ', 'HKLM', ''),
+            ('Software\\X', 'HKCU', 'Software\\X'), ('HKFOO\\Software', 'HKCU', 'Software'),
+            ('hk', 'HKCU', ''), ('HKLM\\', 'HKLM', ''),
+        ]
+        for path, root, sub in cases:
+            with self.subTest(path=path):
+                out = probe('setprobe', 'split', path)
+                self.assertEqual((out['root'], unescape(out['sub'])), (root, sub))
+
+    def ini(self, name):
+        return os.path.join(self.dir, name)
+
+    def test_ini_round_trip(self):
+        f = winpath(self.ini('round.ini'))
+        writes = [('Main', 'Name', 'Some value'), ('Main', 'Empty', ''), ('Other', 'Name', 'other'),
+                  ('Main', 'Spaced', 'with = sign')]
+        for section, key, value in writes:
+            self.assertEqual(probe('setprobe', 'iniwrite', f, section, key, value)['ok'], '1')
+        reads = [('Main', 'Name', 'D', 'Some value'), ('Other', 'Name', 'D', 'other'),
+                 ('Main', 'Empty', 'D', 'D'), ('Main', 'Missing', 'D', 'D'), ('NoSection', 'Name', 'D', 'D'),
+                 ('main', 'name', 'D', 'Some value'), ('Main', 'Spaced', 'D', 'with = sign'),
+                 ('', 'Name', 'D', 'D'), ('Main', '', 'D', 'D')]
+        for section, key, default, expect in reads:
+            with self.subTest(section=section, key=key):
+                self.assertEqual(probe('setprobe', 'iniread', f, section, key, default)['value'], expect)
+        with open(self.ini('round.ini'), 'rb') as fh:
+            text = fh.read().decode('latin-1')
+        self.assertIn('[Main]', text)
+        self.assertIn('Empty=', text)
+
+    def test_ini_write_refuses_missing_names(self):
+        f = winpath(self.ini('refuse.ini'))
+        for file, section, key in ((f, '', 'k'), (f, 's', ''), ('', 's', 'k')):
+            with self.subTest(file=file, section=section, key=key):
+                self.assertEqual(probe('setprobe', 'iniwrite', file, section, key, 'v')['ok'], '0')
+        self.assertFalse(os.path.exists(self.ini('refuse.ini')))
+
+    def test_ini_numbers(self):
+        f = winpath(self.ini('num.ini'))
+        self.assertEqual(probe('setprobe', 'iniwriteint', f, 'N', 'big', '-9223372036854775807')['ok'], '1')
+        stored = [('a', '42', '42'), ('b', '-7', '-7'), ('c', 'abc', '99'), ('d', '12x', '99'),
+                  ('e', '9223372036854775807', '9223372036854775807'), ('f', '9223372036854775808', '99'),
+                  ('g', '0x10', '99'), ('h', '', '99'), ('i', '+5', '5'), ('j', '-', '99')]
+        for key, text, _ in stored:
+            probe('setprobe', 'iniwrite', f, 'N', key, text)
+        for key, text, expect in stored + [('missing', None, '99'), ('big', None, '-9223372036854775807')]:
+            with self.subTest(key=key, text=text):
+                self.assertEqual(probe('setprobe', 'iniint', f, 'N', key, '99')['value'], expect)
+        self.assertEqual(probe('setprobe', 'iniint', f, 'N', 'missing', '-12')['value'], '-12')
+
+    def test_ini_value_cut_at_10240(self):
+        f = winpath(self.ini('long.ini'))
+        self.assertEqual(probe('setprobe', 'iniwrite', f, 'S', 'k', 'v' * 12000)['ok'], '1')
+        self.assertEqual(probe('setprobe', 'iniread', f, 'S', 'k', 'D')['value'], 'v' * 10240)
+
+    def test_last_error_text(self):
+        self.assertEqual(probe('setprobe', 'lasterror', '2')['text'], 'File not found')
+        self.assertEqual(probe('setprobe', 'lasterror', '5')['text'], 'Access denied')
+        self.assertEqual(probe('setprobe', 'lasterror', '0')['text'], 'Success')
+
+
+def pe_imports(path):
+    """Names of the DLLs in a PE file's import table."""
+    import struct
+    with open(path, 'rb') as f:
+        data = f.read()
+    pe = struct.unpack_from('<I', data, 0x3C)[0]
+    nsec, = struct.unpack_from('<H', data, pe + 6)
+    optsize, = struct.unpack_from('<H', data, pe + 20)
+    opt = pe + 24
+    magic, = struct.unpack_from('<H', data, opt)
+    dirs = opt + (96 if magic == 0x10B else 112)
+    imp_rva, _ = struct.unpack_from('<II', data, dirs + 8)
+    sections = []
+    for i in range(nsec):
+        sh = opt + optsize + 40 * i
+        vsize, va, rsize, raw = struct.unpack_from('<IIII', data, sh + 8)
+        sections.append((va, max(vsize, rsize), raw))
+
+    def off(rva):
+        for va, size, raw in sections:
+            if va <= rva < va + size:
+                return rva - va + raw
+        raise ValueError('rva %x outside sections' % rva)
+    names = []
+    d = off(imp_rva)
+    while True:
+        fields = struct.unpack_from('<IIIII', data, d)
+        if not any(fields):
+            break
+        n = off(fields[3])
+        names.append(data[n:data.index(b'\0', n)].decode('ascii'))
+        d += 20
+    return names
+
+
+class LibraryPlantingTest(unittest.TestCase):
+    """A setup usually starts from a downloads folder where anyone can drop a
+    DLL: the stub must only ever load system libraries from the system folder."""
+
+    # Wine prefers its builtin DLLs; this makes a DLL beside the exe win, as a
+    # native Windows loader would let it.
+    NATIVE_FIRST = {'WINEDLLOVERRIDES': 'mscoree,mshtml=;usp10=n,b'}
+
+    @classmethod
+    def setUpClass(cls):
+        wineenv.start()
+
+    def setUp(self):
+        self.dir = wineenv.temp_dir('plant')
+        for name in ('USP10.dll', 'plant_probe.exe', 'stub.exe'):
+            shutil.copy(os.path.join(wineenv.WIN32, name), self.dir)
+        self.marker = os.path.join(self.dir, 'marker.txt')
+        self.env = dict(self.NATIVE_FIRST, PLANT_MARKER=winpath(self.marker))
+
+    def probe(self, mode):
+        out = os.path.join(self.dir, 'probe.txt')
+        code, _ = wineenv.run(os.path.join(self.dir, 'plant_probe.exe'), [mode, winpath(out)], env=self.env)
+        self.assertEqual(code, 0)
+        with open(out, 'rb') as f:
+            return f.read().decode('latin-1').strip()
+
+    def test_plain_load_takes_the_planted_library(self):
+        # Shows that the setting is able to plant at all, so the results
+        # below are not an artefact of the loader.
+        loaded = self.probe('plain')
+        self.assertEqual(loaded.lower(), winpath(os.path.join(self.dir, 'USP10.dll')).lower())
+        self.assertTrue(os.path.exists(self.marker))
+
+    def test_safe_loads_take_the_system_library(self):
+        for mode in ('system', 'restricted'):
+            with self.subTest(mode=mode):
+                loaded = self.probe(mode)
+                self.assertEqual(loaded.lower(), 'c:\\windows\\system32\\usp10.dll')
+                self.assertFalse(os.path.exists(self.marker))
+
+    def test_stub_never_loads_a_planted_library(self):
+        env = dict(wineenv.base_env(), **self.env)
+        env['WINEDEBUG'] = '+loaddll'
+        p = subprocess.run(['wine', os.path.join(self.dir, 'stub.exe')], env=env, capture_output=True, timeout=120)
+        self.assertEqual(p.returncode, 0)
+        self.assertFalse(os.path.exists(self.marker), 'the planted USP10.dll was loaded')
+        # The start-up loads did happen, from the system folder.
+        loaded = re.findall(r'Loaded L"([^"]+)"', p.stderr.decode('latin-1'))
+        for name in ('usp10.dll', 'msls31.dll', 'riched32.dll'):
+            paths = {l.replace('\\\\', '\\').lower() for l in loaded if l.lower().endswith('\\' + name)}
+            self.assertEqual(paths, {'c:\\windows\\system32\\' + name}, name)
+
+    def test_stub_imports_only_known_system_libraries(self):
+        # Implicit imports are resolved before any code runs, from the exe's
+        # folder first, unless the system keeps the DLL in its known list.
+        known = {'kernel32.dll', 'user32.dll', 'gdi32.dll', 'advapi32.dll', 'shell32.dll', 'msvcrt.dll',
+                 'ole32.dll', 'oleaut32.dll', 'comdlg32.dll', 'shlwapi.dll', 'ws2_32.dll', 'imagehlp.dll',
+                 'comctl32.dll'}  # comctl32: the manifest binds it to the side-by-side store
+        imports = {n.lower() for n in pe_imports(wineenv.STUB)}
+        self.assertIn('kernel32.dll', imports)
+        self.assertEqual(imports - known, set())

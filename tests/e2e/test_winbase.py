@@ -606,3 +606,113 @@ class LibraryPlantingTest(unittest.TestCase):
         imports = {n.lower() for n in pe_imports(wineenv.STUB)}
         self.assertIn('kernel32.dll', imports)
         self.assertEqual(imports - known, set())
+
+
+class FolderTest(unittest.TestCase):
+    USER_FOLDERS = r'HKCU\Software\Microsoft\Windows\CurrentVersion\Explorer\Shell Folders'
+    COMMON_FOLDERS = r'HKLM\Software\Microsoft\Windows\CurrentVersion\Explorer\Shell Folders'
+
+    @classmethod
+    def setUpClass(cls):
+        wineenv.start()
+        cls.folders = probe('dirprobe', 'all')
+        p = subprocess.run(['wine', 'cmd', '/c', 'set'], env=wineenv.base_env(), capture_output=True, timeout=60)
+        cls.winenv = {}
+        for line in p.stdout.decode('latin-1').splitlines():
+            if '=' in line:
+                k, v = line.split('=', 1)
+                cls.winenv[k.upper()] = v.strip()
+
+    def linux(self, winp):
+        """Linux path of a C: path in the prefix."""
+        self.assertTrue(winp[:3].upper() == 'C:\\', winp)
+        return os.path.join(wineenv.PREFIX, 'drive_c', *winp[3:].split('\\'))
+
+    def expect(self, name, value):
+        self.assertEqual(self.folders[name].lower(), value.lower(), name)
+        self.assertEqual(self.folders[name + '+'].lower(), (value + '\\').lower(), name)
+
+    def test_plain_system_folders(self):
+        self.expect('WinDir', self.winenv['WINDIR'])
+        self.expect('SysDir', self.winenv['WINDIR'] + '\\system32')
+        self.expect('TempDir', self.winenv['TEMP'])
+
+    def test_sys16_is_system32_without_32(self):
+        self.assertTrue(os.path.isdir(self.linux(self.winenv['WINDIR'] + '\\system')))
+        self.expect('Sys16Dir', self.winenv['WINDIR'] + '\\system')
+
+    def test_user_and_common_folders_from_the_shell(self):
+        user = self.winenv['USERPROFILE']
+        common = self.winenv['PROGRAMDATA']
+        self.expect('UserAppDataDir', self.winenv['APPDATA'])
+        self.expect('UserLocalAppDataDir', self.winenv['LOCALAPPDATA'])
+        self.expect('AllUsersAppDataDir', common)
+        self.expect('MyDocumentsDir', reg_query(self.USER_FOLDERS, 'Personal'))
+        self.expect('UserDir', user)
+        self.expect('DocumentsAndSettingsDir', user.rsplit('\\', 1)[0])
+        # The common data folder sits right under the drive root: its parent is
+        # the drive alone.
+        self.assertEqual(common.count('\\'), 1)
+        self.expect('AllUsersDir', common[:2])
+        self.expect('AllUsersDocumentsDir', reg_query(self.COMMON_FOLDERS, 'Common Documents'))
+
+    def test_start_menu_and_desktop_folders(self):
+        pairs = [('UserStartMenuDir', self.USER_FOLDERS, 'Start Menu'),
+                 ('UserStartProgramMenuDir', self.USER_FOLDERS, 'Programs'),
+                 ('UserDesktopDir', self.USER_FOLDERS, 'Desktop'),
+                 ('AllUsersStartMenuDir', self.COMMON_FOLDERS, 'Common Start Menu'),
+                 ('AllUsersStartProgramMenuDir', self.COMMON_FOLDERS, 'Common Programs'),
+                 ('AllUsersDesktopDir', self.COMMON_FOLDERS, 'Common Desktop')]
+        for name, key, value in pairs:
+            with self.subTest(name=name):
+                self.expect(name, reg_query(key, value))
+
+    def test_registry_folders_as_stored(self):
+        cv = r'HKLM\Software\Microsoft\Windows\CurrentVersion'
+        self.assertEqual(self.folders['StartMenuDir'], reg_query(self.USER_FOLDERS, 'Start Menu'))
+        self.assertEqual(self.folders['ProgramFilesDir'], reg_query(cv, 'ProgramFilesDir'))
+        self.assertEqual(self.folders['CommonFilesDir'], reg_query(cv, 'CommonFilesDir'))
+        self.assertEqual(self.folders['FontDir'].lower(), reg_query(self.USER_FOLDERS, 'Fonts').lower())
+        with RegValues((cv, 'CommonFilesDir', 'REG_SZ', 'Q:\\Shared\\')):
+            self.assertEqual(probe('dirprobe', 'all')['CommonFilesDir'], 'Q:\\Shared\\')
+        # A fonts folder that does not exist falls back to the one under Windows.
+        with RegValues((self.USER_FOLDERS, 'Fonts', 'REG_SZ', 'Q:\\NoFonts')):
+            self.assertEqual(probe('dirprobe', 'all')['FontDir'].lower(), self.winenv['WINDIR'].lower() + '\\fonts')
+
+    def test_shell_functions_and_run_time_folders(self):
+        self.assertEqual(self.folders['ShellAppData'], self.winenv['APPDATA'])
+        self.assertEqual(self.folders['SpecialDesktop'].lower(), reg_query(self.USER_FOLDERS, 'Desktop').lower())
+        self.assertEqual((self.folders['ShellBogus'], self.folders['SpecialBogus']), ('', ''))
+        self.assertEqual((self.folders['RunTimeDir1'], self.folders['RunTimeDir8']), ('', ''))
+
+    def test_without_shfolder_the_profile_fallbacks_are_taken(self):
+        env = {'WINEDLLOVERRIDES': 'mscoree,mshtml=;shfolder='}
+        out = probe('dirprobe', 'all', env=env)
+        win = self.winenv['WINDIR']
+        self.assertFalse(os.path.exists(self.linux(win + '\\Application Data')))
+        expected = {'UserAppDataDir': win + '\\Application Data', 'UserLocalAppDataDir': win + '\\Application Data',
+                    'AllUsersAppDataDir': win + '\\Application Data', 'MyDocumentsDir': win + '\\My Documents',
+                    'UserDir': win, 'AllUsersDir': win, 'AllUsersDocumentsDir': win + '\\Documents',
+                    'ShellAppData': ''}
+        self.assertEqual({k: out[k].lower() for k in expected}, {k: v.lower() for k, v in expected.items()})
+        # The special-folder getters do not depend on that library.
+        self.assertEqual(out['UserDesktopDir'].lower(), reg_query(self.USER_FOLDERS, 'Desktop').lower())
+
+    def test_origin_folder(self):
+        d = wineenv.temp_dir('origin')
+        exe = os.path.join(d, 'my.setup.exe')
+        shutil.copy(helper('dirprobe'), exe)
+        code, text = run_out(exe, ['origin'])
+        self.assertEqual(code, 0)
+        out = parse_kv(text)
+        self.assertEqual(out['ExePath'], winpath(exe))
+        self.assertEqual(out['ExeName'], 'my.setup')
+        self.assertEqual((out['ExeDir'], out['ExeDir+']), (winpath(d), winpath(d) + '\\'))
+        self.assertEqual(out['OriginExe'], winpath(exe))
+        self.assertEqual((out['OriginDir'], out['OriginDir+'], out['OriginDirAgain']),
+                         (winpath(d), winpath(d) + '\\', winpath(d)))
+        code, text = run_out(exe, ['origin', '/OriginExe=D:\\Set up\\first.exe'])
+        out = parse_kv(text)
+        self.assertEqual((out['OriginExe'], out['OriginDir'], out['OriginDir+']),
+                         ('D:\\Set up\\first.exe', 'D:\\Set up', 'D:\\Set up\\'))
+        self.assertEqual(out['ExeDir'], winpath(d))

@@ -2,49 +2,11 @@
 // registry access addressed by one text path with a root-key name in front.
 #include "util/Settings.h"
 
-#include <cerrno>
-#include <cstdlib>
-
-#include "util/ZDebug.h"
+#include "util/Utils.h"
 
 namespace {
 
 const DWORD kValueBuffer = 10241;  // values longer than 10,240 characters are cut
-
-std::string TrimBlanks(const std::string& s) {
-  size_t b = 0, e = s.size();
-  while (b < e && static_cast<unsigned char>(s[b]) <= ' ') ++b;
-  while (e > b && static_cast<unsigned char>(s[e - 1]) <= ' ') --e;
-  return s.substr(b, e - b);
-}
-
-std::string Int64Text(int64_t v) {
-  char buf[32];
-  wsprintfA(buf, "%I64d", v);
-  return buf;
-}
-
-// The whole text as a decimal 64-bit integer: optional sign, digits only.
-bool ParseInt64(const std::string& s, int64_t& out) {
-  if (s.empty()) return false;
-  size_t i = 0;
-  bool neg = false;
-  if (s[0] == '+' || s[0] == '-') {
-    neg = s[0] == '-';
-    i = 1;
-  }
-  if (i == s.size()) return false;
-  uint64_t limit = neg ? 9223372036854775808ull : 9223372036854775807ull;
-  uint64_t v = 0;
-  for (; i < s.size(); ++i) {
-    if (s[i] < '0' || s[i] > '9') return false;
-    unsigned d = static_cast<unsigned>(s[i] - '0');
-    if (v > (limit - d) / 10) return false;
-    v = v * 10 + d;
-  }
-  out = neg ? static_cast<int64_t>(0 - v) : static_cast<int64_t>(v);
-  return true;
-}
 
 class RegKey {
  public:
@@ -72,20 +34,9 @@ const RootName kRoots[] = {
     {"HKEY_CURRENT_CONFIG", "HKCC", HKEY_CURRENT_CONFIG}, {"HKEY_DYN_DATA", "HKDD", HKEY_DYN_DATA},
 };
 
-bool SameAscii(const std::string& a, const char* b) {
-  size_t i = 0;
-  for (; i < a.size() && b[i]; ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'a' && x <= 'z') x = static_cast<char>(x - 32);
-    if (y >= 'a' && y <= 'z') y = static_cast<char>(y - 32);
-    if (x != y) return false;
-  }
-  return i == a.size() && b[i] == '\0';
-}
-
 HKEY RootByName(const std::string& name) {
   for (const RootName& r : kRoots)
-    if (SameAscii(name, r.longName) || SameAscii(name, r.shortName)) return r.key;
+    if (SameText(name, r.longName) || SameText(name, r.shortName)) return r.key;
   return HKEY_CURRENT_USER;
 }
 
@@ -104,8 +55,7 @@ std::string ReadIniString(const std::string& file, const std::string& section, c
 }
 
 int64_t ReadIniInt64(const std::string& file, const std::string& section, const std::string& key, int64_t def) {
-  int64_t v = 0;
-  return ParseInt64(ReadIniString(file, section, key, Int64Text(def)), v) ? v : def;
+  return StrToInt64Def(ReadIniString(file, section, key, IntToStr(def)), def);
 }
 
 bool WriteIniString(const std::string& file, const std::string& section, const std::string& key,
@@ -115,13 +65,13 @@ bool WriteIniString(const std::string& file, const std::string& section, const s
 }
 
 bool WriteIniInt64(const std::string& file, const std::string& section, const std::string& key, int64_t value) {
-  return WriteIniString(file, section, key, Int64Text(value));
+  return WriteIniString(file, section, key, IntToStr(value));
 }
 
 // ---- Registry ----
 
 void SplitRegPath(const std::string& keyPath, HKEY& root, std::string& subKey) {
-  std::string path = TrimBlanks(keyPath);
+  std::string path = Trim(keyPath);
   bool named = path.size() >= 2 && (path[0] == 'H' || path[0] == 'h') && (path[1] == 'K' || path[1] == 'k');
   if (!named) {
     root = HKEY_CURRENT_USER;

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "util/Settings.h"
+#include "util/Utils.h"
 #include "util/ZDebug.h"
 
 namespace {
@@ -21,13 +22,6 @@ UINT g_autoPlayMsg = 0;                // SetAutoPlaySuppression; read by window
 TriState g_devSwitch = kNotAsked;      // DevSwitchOn
 
 const char kDevSwitchCode[] = "731";
-
-std::string TrimBlanks(const std::string& s) {
-  size_t b = 0, e = s.size();
-  while (b < e && static_cast<unsigned char>(s[b]) <= ' ') ++b;
-  while (e > b && static_cast<unsigned char>(s[e - 1]) <= ' ') --e;
-  return s.substr(b, e - b);
-}
 
 template <class Fn = void (*)()>
 Fn KernelExport(const char* name) {
@@ -128,14 +122,14 @@ std::string GetLoggedUserName() {
   char buf[256] = {0};
   DWORD n = sizeof(buf);
   if (!GetUserNameA(buf, &n)) return std::string();
-  return TrimBlanks(buf);
+  return Trim(buf);
 }
 
 std::string GetComputerNameText() {
   char buf[256] = {0};
   DWORD n = sizeof(buf);
   if (!GetComputerNameA(buf, &n)) return std::string();
-  return TrimBlanks(buf);
+  return Trim(buf);
 }
 
 std::string WindowsVersionKey() {
@@ -144,11 +138,11 @@ std::string WindowsVersionKey() {
 }
 
 std::string GetRegisteredOwner() {
-  return TrimBlanks(ReadRegString(WindowsVersionKey(), "RegisteredOwner", GetLoggedUserName(), IsWow64Capable()));
+  return Trim(ReadRegString(WindowsVersionKey(), "RegisteredOwner", GetLoggedUserName(), IsWow64Capable()));
 }
 
 std::string GetRegisteredOrganization() {
-  return TrimBlanks(ReadRegString(WindowsVersionKey(), "RegisteredOrganization", "", IsWow64Capable()));
+  return Trim(ReadRegString(WindowsVersionKey(), "RegisteredOrganization", "", IsWow64Capable()));
 }
 
 std::string GetAccountDomain(const std::string& account) {

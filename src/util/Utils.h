@@ -50,6 +50,8 @@ std::string FormatUnits(double value, double unit, int decimals, bool thousands)
 std::string FloatFixed(double value, int digits, char decimalSep = '.');
 int64_t RandomInt(int64_t low, int64_t high);  // re-seeds from the clock at every call
 std::string RandomText(int64_t low, int64_t high);
+// The draw RandomInt makes for a given clock value (low and high in any order).
+int64_t RandomIntSeeded(int64_t low, int64_t high, uint64_t seed);
 std::string BoolText(bool b);
 char BoolDigit(bool b);
 int64_t Min64(int64_t a, int64_t b);
@@ -62,6 +64,8 @@ int64_t HexToInt64(const std::string& text);
 std::string BytesToHex(const std::string& bytes, bool spaced, bool withPrefix);
 std::string HexToBytes(const std::string& text);
 std::string ScrambleText(const std::string& text, bool scramble, bool hexForm);
+// ScrambleText with the seed character given instead of drawn (used only when scrambling).
+std::string ScrambleTextWithSeed(const std::string& text, bool scramble, bool hexForm, char seedChar);
 
 // Dates (broken-down local time).
 struct DateTime {
@@ -72,7 +76,7 @@ std::string DateTimeText(const DateTime& d, char timeSep = ':');
 
 // Path text helpers ("\" and "/" both separate folders).
 std::string ExtractFileName(const std::string& path);
-std::string ExtractFileDir(const std::string& path);   // without trailing backslash
+std::string ExtractFileDir(const std::string& path);   // without trailing backslash (a root keeps it)
 std::string ExtractFilePath(const std::string& path);  // with trailing backslash
 std::string ChangeFileExt(const std::string& path, const std::string& ext);  // ext with its point
 std::string RemoveLastExt(const std::string& name);

@@ -116,15 +116,18 @@ class Report:
         return self.raw.get('after') == 'gone'
 
 
-def robot(workdir, action='none', arg=None, cls='ZMsgBox', timeout_ms=20000, after_ms=3000):
-    """Run the robot once; returns its Report (found=False when no window came)."""
+def robot(workdir, action='none', arg=None, cls='ZMsgBox', timeout_ms=20000, after_ms=3000, env=None):
+    """Run the robot once; returns its Report (found=False when no window came).
+
+    `env` adds environment variables (e.g. LC_ALL, which sets Wine's ANSI code
+    page and so the bytes of the texts the robot reads)."""
     path = os.path.join(workdir, 'robot-report.txt')
     if os.path.exists(path):
         os.remove(path)
     args = [wineenv.winpath(path), '--class', cls, '--timeout', str(timeout_ms), '--after', str(after_ms), action]
     if arg is not None:
         args.append(str(arg))
-    wineenv.run(wineenv.helper('robot'), args, timeout=(timeout_ms + after_ms) / 1000 + 60)
+    wineenv.run(wineenv.helper('robot'), args, timeout=(timeout_ms + after_ms) / 1000 + 60, env=env)
     if not os.path.exists(path):
         return Report('')
     with open(path, 'rb') as f:

@@ -294,10 +294,14 @@ class Layout(MsgBoxCase):
         path = os.path.join(self.dir, 'hebrew.txt')
         with open(path, 'wb') as f:
             f.write(HEBREW)
-        with self.box('raw', owner=1, textfile=wineenv.winpath(path), charset=177) as b:
-            r = b.robot('none')
+        # A Hebrew system: code page 1255 for the box and for the robot.
+        env = {'LC_ALL': 'he_IL.UTF-8'}
+        with BoxRun(self.dir, 'raw', env=env, owner=1, textfile=wineenv.winpath(path), charset=177,
+                    font='Tahoma,8,177') as b:
+            r = b.robot('none', env=env)
             self.assertTrue(r.text_style & 0x2, hex(r.text_style))        # ES_RIGHT
             self.assertTrue(r.text_exstyle & 0x2000, hex(r.text_exstyle))  # WS_EX_RTLREADING
+            self.assertEqual(r.text.encode('latin-1'), HEBREW)
             b.robot('press', 0)
             b.finish()
 

@@ -318,8 +318,8 @@ void CreateButtons(const std::string& buttonList) {
 }
 
 void PlaceBox(const std::string& shown) {
-  RECT tr;
-  GetWindowRect(Box.text, &tr);
+  RECT tr = {0, 0, 0, 0};
+  if (Box.text) GetWindowRect(Box.text, &tr);
   const MsgFrameMetrics fm{GetSystemMetrics(SM_CXFRAME), GetSystemMetrics(SM_CYFRAME),
                            GetSystemMetrics(SM_CYCAPTION)};
   const MsgSize size = MsgBoxOuterSize(tr.right - tr.left, tr.bottom - tr.top, fm);

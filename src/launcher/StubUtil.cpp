@@ -1,0 +1,85 @@
+// Platform-free pieces of the setup run: size texts, disk file names, the
+// temporary-space question and the installer engine's command line.
+#include "launcher/StubUtil.h"
+
+#include <cstdio>
+
+#include "driver/CmdLine.h"
+#include "util/Utils.h"
+
+std::string FormatMB(double bytes) {
+  double mb = bytes > 0 ? bytes / 1048576.0 : 0.0;
+  int decimals = mb > 10 ? 1 : (mb < 1 ? 3 : 2);
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%.*f", decimals, mb);
+  return buf;
+}
+
+std::string DiskBaseName(const std::string& payloadPath) {
+  const std::string first = ".001";
+  if (EndsWith(first, payloadPath, false)) return payloadPath.substr(0, payloadPath.size() - first.size());
+  return payloadPath;
+}
+
+std::string DiskFileName(const std::string& baseName, int disk) { return baseName + "." + ZeroPad(disk, 3); }
+
+std::string DiskPromptText(const std::string& prompt, int disk) {
+  return ReplaceAll(prompt, "<DISK_NUM>", IntToStr(disk), true);
+}
+
+char ChooseTempDrive(char systemLetter, const double freeCDE[3]) {
+  char kept = UpperCase(std::string(1, systemLetter))[0];
+  double best = 0;
+  for (int i = 0; i < 3; i++) {
+    if (freeCDE[i] > best) {
+      best = freeCDE[i];
+      kept = static_cast<char>('C' + i);
+    }
+  }
+  return kept;
+}
+
+std::string TempSpaceQuestion(bool alwaysAsk, double required, double free, const std::string& folder,
+                              const std::string& s2, const std::string& s3, const std::string& s4,
+                              const std::string& s5, const std::string& s6) {
+  std::string first;
+  if (alwaysAsk) first = s2;
+  if (required >= free) first = s3;  // equal counts as too little
+  if (first.empty()) return std::string();
+  std::string drive = folder.empty() ? std::string() : UpperCase(folder.substr(0, 1)) + ":";
+  std::string text = first + s4 + s5 + s6;
+  text = ReplaceAll(text, "<DRIVE>", drive);
+  text = ReplaceAll(text, "<SPACE_REQ>", FormatMB(required));
+  return ReplaceAll(text, "<SPACE_AVAIL>", FormatMB(free));
+}
+
+void SplitMainProgram(const std::string& mainProgram, const std::string& params, std::string& engineName,
+                      std::string& engineParams) {
+  size_t star = mainProgram.find('*');
+  if (star == std::string::npos) {
+    engineName = mainProgram;
+    engineParams = params;
+    return;
+  }
+  engineName = Trim(mainProgram.substr(0, star));
+  engineParams = Trim(params + " " + Trim(mainProgram.substr(star + 1)));
+}
+
+std::string EngineCommandLine(const std::string& folder, const std::string& engineName,
+                              const std::string& params, const std::string& token, const std::string& exePath,
+                              bool autoUpdate) {
+  std::string cmd = folder;
+  if (cmd.empty() || cmd.back() != '\\') cmd += '\\';
+  cmd += engineName;
+  if (!params.empty()) cmd += " " + params;
+  cmd += " /TH_ID=" + token;
+  if (Pos("/OriginExe=", cmd) == 0) cmd += " /OriginExe=\"" + exePath + "\"";
+  if (autoUpdate) cmd += " /AutoUpdateProg";
+  cmd = RemoveSwitch(cmd, "/SpanCdLvl=");
+  return RemoveSwitch(cmd, "/SpanDiskFName1=");
+}
+
+std::string SpanCopyParams(const std::string& ownParams, const std::string& exePath) {
+  return Trim(ownParams + " /SpanCdLvl=2 /SpanDiskFName1=\"" + exePath + ".001\" /OriginExe=\"" + exePath +
+              "\"");
+}

@@ -1,0 +1,48 @@
+// Working folder, temporary-space check, engine start and wait, disk names and
+// the texts of the setup run. Pure helpers first, then the Win32 ones.
+#pragma once
+#include <cstdint>
+#include <string>
+
+class TGFileInfo;
+
+// ---- Platform-free ----
+std::string FormatMB(double bytes);
+// Payload path without a final ".001"; disk n of that base ("X.exe.002").
+std::string DiskBaseName(const std::string& payloadPath);
+std::string DiskFileName(const std::string& baseName, int disk);
+// The disk prompt with every "<DISK_NUM>" (any case) replaced by the plain number.
+std::string DiskPromptText(const std::string& prompt, int disk);
+// Free space noted per drive C, D, E (0 = unusable); the drive letter to work on.
+char ChooseTempDrive(char systemLetter, const double freeCDE[3]);
+// The temporary-space question, or empty text when none is needed.
+std::string TempSpaceQuestion(bool alwaysAsk, double required, double free, const std::string& folder,
+                              const std::string& s2, const std::string& s3, const std::string& s4,
+                              const std::string& s5, const std::string& s6);
+// Engine file name and parameters from the main program text and the caller's parameters.
+void SplitMainProgram(const std::string& mainProgram, const std::string& params, std::string& engineName,
+                      std::string& engineParams);
+// The engine's command line: folder (one trailing backslash added when missing),
+// name, parameters, "/TH_ID=", "/OriginExe=", "/AutoUpdateProg", span switches removed.
+std::string EngineCommandLine(const std::string& folder, const std::string& engineName,
+                              const std::string& params, const std::string& token, const std::string& exePath,
+                              bool autoUpdate);
+// Parameters of the temporary copy a CD-spanned setup starts.
+std::string SpanCopyParams(const std::string& ownParams, const std::string& exePath);
+
+constexpr char kCompletionAtomPrefix[] = "UivfLettiqOrjzNmbtcCjPnhvdf";
+constexpr char kLingerClassPrefix[] = ".SDialog_Class_Name.";
+constexpr char kSpanDiskKey[] = "HKEY_CURRENT_USER\\Software\\Morvane\\Zendra\\SpanDisk";
+
+// ---- Win32 ----
+std::string SetupTempFolder();
+bool FindTempDrive();
+std::string AltTempFolder();
+void DropAltTempFolder();
+bool EnoughTempSpace(const std::string& folder, const std::string& payloadPath);
+bool ConfirmTempSpace(const std::string& folder, const TGFileInfo& reader);
+// Process handle, or null when the start failed. show: SW_SHOW or SW_HIDE.
+void* StartProgram(const std::string& commandLine, int show);
+void WaitProgram(void* process);
+bool ForcePrompt();
+std::string ThreadToken();  // "_" and the main thread's ID

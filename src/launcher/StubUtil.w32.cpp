@@ -1,0 +1,136 @@
+// Working folder and temporary-space check, engine start and wait, and the
+// disk-prompt setting: the Win32 side of the setup run.
+#include <windows.h>
+
+#include "launcher/StubUtil.h"
+#include "payload/PackX.h"
+#include "ui/ZMsgBox.h"
+#include "util/Files.h"
+#include "util/Settings.h"
+#include "util/Utils.h"
+#include "util/Win64.h"
+
+namespace {
+
+// Kept for the process once computed (each set on first use).
+std::string g_setupTemp;    // SetupTempFolder: %TEMP%\SETUP_<time word of the exe>
+bool g_tempDriveSearched;   // FindTempDrive ran
+std::string g_altRoot;      // FindTempDrive: X:\TEMP (or X:\TEMP\TEMP) on a roomier drive
+std::string g_altTemp;      // AltTempFolder: g_altRoot + "_" + random number
+
+std::string SystemTempFolder() {  // with exactly one trailing backslash
+  char buf[MAX_PATH + 1] = {0};
+  DWORD n = GetTempPathA(sizeof buf, buf);
+  std::string t = (n && n <= MAX_PATH) ? std::string(buf, n) : std::string("C:\\");
+  while (t.size() > 1 && t.back() == '\\') t.pop_back();
+  return t + "\\";
+}
+
+uint16_t ExeTimeWord() {
+  char exe[MAX_PATH + 1] = {0};
+  GetModuleFileNameA(nullptr, exe, MAX_PATH);
+  WIN32_FILE_ATTRIBUTE_DATA fa;
+  FILETIME local;
+  WORD d = 0, t = 0;
+  if (GetFileAttributesExA(exe, GetFileExInfoStandard, &fa) && FileTimeToLocalFileTime(&fa.ftLastWriteTime, &local))
+    FileTimeToDosDateTime(&local, &d, &t);
+  return t;
+}
+
+// Free space a drive offers for a working folder; 0 when it cannot take a file.
+double ProbeDrive(char letter) {
+  std::string root = std::string(1, letter) + ":\\";
+  if (GetDriveTypeA(root.c_str()) != DRIVE_FIXED) return 0;
+  std::string probe = root + "TEMP";
+  if (DirExists(probe)) probe += "\\TEMP" + RandomText(10000, 100000);  // leave an existing TEMP alone
+  ForceDirectories(probe);
+  WriteTextFile(probe + "\\~aa.tmp", "aa", 0, nullptr, false);
+  double free = FileExists(probe + "\\~aa.tmp") ? DiskFreeSpace(probe) : 0;
+  DeleteTree(probe, true, nullptr);
+  return free;
+}
+
+}  // namespace
+
+std::string SetupTempFolder() {
+  if (g_setupTemp.empty()) {
+    g_setupTemp = SystemTempFolder() + "SETUP_" + IntToStr(ExeTimeWord());
+    if (DirExists(g_setupTemp)) DeleteTree(g_setupTemp, true, nullptr);
+    ForceDirectories(g_setupTemp);
+  }
+  return g_setupTemp;
+}
+
+bool FindTempDrive() {
+  if (!g_tempDriveSearched) {
+    g_tempDriveSearched = true;
+    double free[3];
+    for (int i = 0; i < 3; i++) free[i] = ProbeDrive(static_cast<char>('C' + i));
+    char sys = UpperCase(SystemTempFolder().substr(0, 1))[0];
+    char kept = ChooseTempDrive(sys, free);
+    if (kept != sys) {
+      g_altRoot = std::string(1, kept) + ":\\TEMP";
+      if (DirExists(g_altRoot)) g_altRoot += "\\TEMP";
+    }
+  }
+  return !g_altRoot.empty();
+}
+
+std::string AltTempFolder() {
+  if (g_altTemp.empty() && !g_altRoot.empty()) {
+    g_altTemp = g_altRoot + "_" + RandomText(10000, 100000);
+    if (DirExists(g_altTemp)) DeleteTree(g_altTemp, true, nullptr);
+    ForceDirectories(g_altTemp);
+  }
+  return g_altTemp;
+}
+
+void DropAltTempFolder() {
+  if (!g_altTemp.empty()) DeleteTree(g_altTemp, false, nullptr);
+}
+
+bool EnoughTempSpace(const std::string& folder, const std::string& payloadPath) {
+  TGFileInfo info(payloadPath);
+  return info.SpaceRequired(folder) < DiskFreeSpace(folder) && DirExists(folder);
+}
+
+bool ConfirmTempSpace(const std::string& folder, const TGFileInfo& reader) {
+  const double required = reader.SpaceRequired(folder);
+  const double free = DiskFreeSpace(folder);
+  std::string text = TempSpaceQuestion(
+      reader.AskTemp(), required, free, folder,
+      reader.LangString("s2", "Zendra will extract files to your Temp Drive (<DRIVE>)<P>"),
+      reader.LangString("s3", "Limited Free Space on your Temp Drive! (<DRIVE>)<P>"),
+      reader.LangString("s4", "<P>Estimated space required on your Temp drive is: <T>  <SPACE_REQ> MB<P>"),
+      reader.LangString("s5", "Free space available on your Temp drive is: <T>  <SPACE_AVAIL> MB<P>"),
+      reader.LangString("s6", "<P>Continue with Setup?<P>"));
+  if (text.empty()) return true;
+  return AskYesNo(0, text, reader.LangString("Confirm", "Confirm"),
+                  reader.LangString("BtnText", "|&OK|&Cancel|&Yes|&No|&Abort|&Retry|&Ignore|"), reader.Charset(), 0);
+}
+
+void* StartProgram(const std::string& commandLine, int show) {
+  STARTUPINFOA si;
+  ZeroMemory(&si, sizeof si);
+  si.cb = sizeof si;
+  si.dwFlags = STARTF_USESHOWWINDOW;
+  si.wShowWindow = static_cast<WORD>(show);
+  PROCESS_INFORMATION pi;
+  std::string cmd = commandLine;  // CreateProcessA may write into the buffer
+  if (!CreateProcessA(nullptr, &cmd[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) return nullptr;
+  CloseHandle(pi.hThread);
+  return pi.hProcess;
+}
+
+void WaitProgram(void* process) {
+  DWORD code = 0;
+  do {
+    WaitPumping(0, 500);
+    // An exit code of 259 looks like STILL_ACTIVE: the signalled handle tells the truth.
+  } while (GetExitCodeProcess(process, &code) && code == STILL_ACTIVE &&
+           WaitForSingleObject(process, 0) == WAIT_TIMEOUT);
+}
+
+bool ForcePrompt() { return ReadRegString(kSpanDiskKey, "ForcePrompt", "0", false) == "1"; }
+
+std::string ThreadToken() { return "_" + UIntToStr(GetCurrentThreadId()); }

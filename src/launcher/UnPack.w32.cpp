@@ -1,0 +1,238 @@
+// File extraction over Win32 files: the disk loop, checksum gate, the file
+// sink behind the streamed core, save-error report and the agent copy.
+#include "launcher/UnPack.h"
+
+#include <windows.h>
+
+#include <cstring>
+
+#include "launcher/StubUtil.h"
+#include "launcher/UnPackCore.h"
+#include "payload/PackX.h"
+#include "ui/ZMsgBox.h"
+#include "util/Files.h"
+#include "util/Settings.h"
+#include "util/Win64.h"
+#include "util/ZDebug.h"
+
+int ExtractSaveErrors = 0;
+
+namespace {
+
+const DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+
+// Random access to a payload file, shared deny-none.
+class FileSource : public unpack::ByteSource {
+ public:
+  explicit FileSource(const std::string& path)
+      : h_(CreateFileA(path.c_str(), GENERIC_READ, kShareAll, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
+                       nullptr)) {}
+  ~FileSource() override {
+    if (ok()) CloseHandle(h_);
+  }
+  FileSource(const FileSource&) = delete;
+  FileSource& operator=(const FileSource&) = delete;
+  bool ok() const { return h_ != INVALID_HANDLE_VALUE; }
+  uint64_t size() const {
+    LARGE_INTEGER s;
+    return ok() && GetFileSizeEx(h_, &s) ? static_cast<uint64_t>(s.QuadPart) : 0;
+  }
+  bool ReadAt(uint64_t offset, void* buf, size_t n) override {
+    if (!ok()) return false;
+    LARGE_INTEGER off;
+    off.QuadPart = static_cast<LONGLONG>(offset);
+    if (!SetFilePointerEx(h_, off, nullptr, FILE_BEGIN)) return false;
+    char* p = static_cast<char*>(buf);
+    while (n > 0) {
+      DWORD got = 0;
+      if (!ReadFile(h_, p, static_cast<DWORD>(n), &got, nullptr) || got == 0) return false;
+      p += got;
+      n -= got;
+    }
+    return true;
+  }
+
+ private:
+  HANDLE h_;
+};
+
+// Writes the records into the destination folder: a new file, or appended to
+// a file of the same name (a file continued from the previous disk).
+class FolderSink : public unpack::ExtractSink {
+ public:
+  FolderSink(const std::string& folder, ExtractProgressFn progress) : folder_(folder), progress_(progress) {}
+  ~FolderSink() override { Close(); }
+
+  void Pump() override { YieldX(0); }
+
+  void BeginFile(const std::string& name, uint32_t dosDateTime) override {
+    Close();
+    target_ = folder_ + "\\" + name;
+    date_ = dosDateTime;
+    failed_ = false;
+    errorText_.clear();
+    bool exists = FileExists(target_);
+    if (!exists && progress_) progress_(1, 0, 0, 0, 0, std::string());
+    h_ = CreateFileA(target_.c_str(), GENERIC_WRITE, kShareAll, nullptr, exists ? OPEN_EXISTING : CREATE_ALWAYS,
+                     FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h_ == INVALID_HANDLE_VALUE) {
+      Failed();
+    } else if (exists) {
+      LARGE_INTEGER zero;
+      zero.QuadPart = 0;
+      if (!SetFilePointerEx(h_, zero, nullptr, FILE_END)) Failed();
+    }
+  }
+
+  void WriteData(const char* p, size_t n) override {
+    if (failed_) return;
+    DWORD got = 0;
+    if (!WriteFile(h_, p, static_cast<DWORD>(n), &got, nullptr) || got != n) Failed();
+  }
+
+  void EndFile(uint64_t dataSize, bool complete) override {
+    if (!failed_ && complete && date_ != 0) {
+      FILETIME local, utc;
+      if (DosDateTimeToFileTime(HIWORD(date_), LOWORD(date_), &local) && LocalFileTimeToFileTime(&local, &utc))
+        SetFileTime(h_, nullptr, nullptr, &utc);
+    }
+    Close();
+    if (failed_) ReportSaveError(dataSize);
+  }
+
+ private:
+  void Failed() {
+    if (!failed_) errorText_ = LastErrorText();
+    failed_ = true;
+  }
+
+  void Close() {
+    if (h_ != INVALID_HANDLE_VALUE) CloseHandle(h_);
+    h_ = INVALID_HANDLE_VALUE;
+  }
+
+  void ReportSaveError(uint64_t dataSize) {
+    if (++ExtractSaveErrors != 1) return;
+    std::string report = errorText_ + "<P>" + "  Data Size: <T>" + UIntToStr(dataSize) + " Bytes<P>" +
+                         "  File Size:  <T>" + UIntToStr(FileSizeByName(target_)) + " Bytes<P>" +
+                         "  Bytes Free: <T>" + UIntToStr(static_cast<uint64_t>(DiskFreeSpace(target_))) + " Bytes";
+    ErrorMsg(0, target_ + "<P><P>Unable to save Extracted File!<P><P>" + report);
+  }
+
+  std::string folder_;
+  ExtractProgressFn progress_;
+  std::string target_, errorText_;
+  uint32_t date_ = 0;
+  bool failed_ = false;
+  HANDLE h_ = INVALID_HANDLE_VALUE;
+};
+
+uint32_t FileDosDateTime(const std::string& path) {
+  WIN32_FILE_ATTRIBUTE_DATA fa;
+  FILETIME local;
+  WORD d = 0, t = 0;
+  if (!GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &fa) ||
+      !FileTimeToLocalFileTime(&fa.ftLastWriteTime, &local) || !FileTimeToDosDateTime(&local, &d, &t))
+    return 0;
+  return (static_cast<uint32_t>(d) << 16) | t;
+}
+
+// The executable image and text blocks of the payload, followed by a header
+// that marks the copy as an agent and is found at the copy's end.
+void WriteAgentCopy(const std::string& payloadPath, const std::string& folder, const std::string& agentFile,
+                    uint64_t textBlocksEnd) {
+  TFileInfoRec hdr{};
+  ReadHeader(payloadPath, hdr);
+  std::string image = ReadFilePart(payloadPath, textBlocksEnd, 0);
+  if (textBlocksEnd == 0 || image.size() != textBlocksEnd || image.size() < pack::kPayloadEndLo + 4) return;
+  std::memset(&image[pack::kPayloadEndLo], 0, 4);
+  hdr.IsAgent = 1;
+  hdr.HeaderLen = pack::kHeaderLen;
+  image.append(reinterpret_cast<const char*>(&hdr), sizeof hdr);
+  const std::string path = folder + "\\" + agentFile;
+  WriteTextFile(path, image, FileDosDateTime(payloadPath), nullptr, false);
+  DbgPidLn(" New AU-Agent: " + path);
+}
+
+bool EndsWithExe(const std::string& path) {
+  return EndsWith(".exe", path, true) || EndsWith(".exe.001", path, true);
+}
+
+}  // namespace
+
+void ExtractFiles(const std::string& payloadPath, const std::string& destFolder, const std::string& agentName,
+                  bool& checksumOk, ExtractProgressFn progress, const std::string& diskPrompt,
+                  const std::string& promptCaption, const std::string& buttonList, int charset, bool forcePrompt,
+                  std::string& mainProgram) {
+  const int64_t started = MilliClock();
+  const std::string base = DiskBaseName(payloadPath);
+  const std::string agentFile = ExtractFileName(agentName);
+  std::string path = payloadPath;
+  int disk = 1;
+  uint32_t blockCounter = 0;
+  bool goOn = true;
+  checksumOk = false;
+  mainProgram.clear();
+  if (progress) progress(0, 0, 0, 0, 1, std::string());
+
+  for (;;) {
+    TFileInfoRec hdr{};
+    if (FileExists(path)) {
+      ReadHeader(path, hdr);
+      if (disk == 1) DbgWriteLn("FileInfo.FilesCount=" + UIntToStr(hdr.FilesCount));
+      uint32_t sum = PayloadChecksum(path, hdr.HeaderLen);
+      checksumOk = sum == hdr.Checksum || sum == pack::kNoChecksum || hdr.Checksum == pack::kNoChecksum;
+      if (!checksumOk) break;
+
+      FileSource src(path);
+      uint64_t fileLen = src.size();
+      uint64_t payloadEnd = IsPEImageFile(path) ? PayloadEndOf(path) : 0;
+      if (payloadEnd > 0) fileLen = payloadEnd;
+      DbgWriteLn("FileLen=" + UIntToStr(fileLen));
+
+      if (hdr.Magic == pack::kMagic) {
+        if (disk == 1 && progress) progress(0, 0, static_cast<int>(hdr.FilesCount), 0, 1, std::string());
+        if (!ForceDirectories(destFolder))
+          ErrorMsg(0, destFolder + "<P><P>Unable to create Directory!<P><P>" + LastErrorText());
+        unpack::WalkParams prm;
+        prm.dataOffset = hdr.DataOffset;
+        prm.fileLen = fileLen;
+        prm.stringBlocks = hdr.StringBlocks ? hdr.StringBlocks : 2;
+        prm.dataLimit = hdr.SpaceNeeded[0];
+        unpack::WalkResult walk;
+        FolderSink sink(destFolder, progress);
+        if (!unpack::WalkRecords(src, prm, blockCounter, sink, walk)) {
+          // Checksummed yet unreadable, non-inflating or hostile: never run an
+          // engine on a half-extracted folder.
+          DbgPidLn(" ==== damaged payload " + path + ": " + walk.reason);
+          checksumOk = false;
+          mainProgram.clear();
+          break;
+        }
+        if (walk.mainSet) mainProgram = walk.mainProgram;
+        if (disk == 1 && !agentFile.empty() && EndsWithExe(path))
+          WriteAgentCopy(path, destFolder, agentFile, walk.textBlocksEnd);
+      }
+    }
+
+    if (!(hdr.Flags & pack::kFlagMultiDisk)) break;
+    SetAutoPlaySuppression(true);
+    disk++;
+    const std::string next = DiskFileName(base, disk);
+    if (forcePrompt || !FileExists(next)) {
+      EjectCD(next);
+      do {
+        goOn = AskOkCancel(0, DiskPromptText(diskPrompt, disk), promptCaption, buttonList, charset);
+        WaitPumping(0, 500);
+      } while (goOn && !FileExists(next));
+    }
+    if (progress) progress(1, 0, 0, 0, 0, std::string());
+    if (!goOn) break;
+    path = next;
+  }
+
+  if (!goOn) mainProgram.clear();
+  DbgWriteLn("UnCompressTime: " + IntToStr(MilliClock() - started) + " MS");
+  DbgWriteLn();
+  WaitPumping(0, 500);
+}

@@ -1,0 +1,269 @@
+// Extraction core: block walk, record header parsing and streamed inflation of
+// file records into a sink, in bounded pieces whatever the file size.
+#include "launcher/UnPackCore.h"
+
+#include <zlib.h>
+
+#include <cstring>
+#include <vector>
+
+#include "ui/ZSUB.h"
+#include "util/Utils.h"
+
+namespace unpack {
+
+bool MemorySource::ReadAt(uint64_t offset, void* buf, size_t n) {
+  if (offset > bytes_.size() || n > bytes_.size() - offset) return false;
+  if (n) std::memcpy(buf, bytes_.data() + offset, n);
+  return true;
+}
+
+namespace {
+
+// Names Windows maps to devices whatever folder precedes them.
+bool IsDeviceName(const std::string& name) {
+  std::string base = UpperCase(name.substr(0, name.find('.')));
+  while (!base.empty() && base.back() == ' ') base.pop_back();
+  static const char* const kDevices[] = {"CON", "PRN", "AUX", "NUL", "CONIN$", "CONOUT$", "CLOCK$"};
+  for (const char* d : kDevices)
+    if (base == d) return true;
+  if (base.size() == 4 && (base.compare(0, 3, "COM") == 0 || base.compare(0, 3, "LPT") == 0) &&
+      base[3] >= '0' && base[3] <= '9')
+    return true;
+  return false;
+}
+
+}  // namespace
+
+bool IsSafeFileName(const std::string& name) {
+  // Windows drops trailing blanks and dots, so "..", ". ." and the like name the folder itself.
+  size_t end = name.find_last_not_of(". ");
+  if (end == std::string::npos) return false;
+  for (unsigned char c : name)
+    if (c < 0x20 || c == '\\' || c == '/' || c == ':') return false;
+  return !IsDeviceName(name);
+}
+
+HeaderKind ParseRecordHeader(const std::string& text, RecordHeader& out) {
+  out = RecordHeader();
+  if (text.empty()) return HeaderKind::Skip;
+  if (text.find('*') != std::string::npos) {
+    out.hasMain = true;
+    out.mainProgram = text;
+  }
+  std::string name = SUB::Item(text, 0, "");
+  int64_t date = StrToInt64Def(SUB::Item(text, 1, ""), 0);
+  out.dosDateTime = (date > 0 && date <= 0xFFFFFFFFLL) ? static_cast<uint32_t>(date) : 0;
+  size_t star = name.find('*');
+  if (star != std::string::npos) {
+    out.hasMain = true;
+    out.mainProgram = name;
+    name.erase(star);
+  }
+  out.name = name;
+  return IsSafeFileName(name) ? HeaderKind::File : HeaderKind::Hostile;
+}
+
+namespace {
+
+// Turns the decoded bytes of one record into its header text and file data.
+class RecordConsumer {
+ public:
+  RecordConsumer(ExtractSink& sink, WalkResult& out, uint64_t dataLimit)
+      : sink_(sink), out_(out), limit_(dataLimit) {}
+
+  // False when the record proves damaged or hostile (reason set).
+  bool Take(const char* p, size_t n) {
+    if (state_ == kHeader) {
+      const void* nul = n ? std::memchr(p, 0, n) : nullptr;
+      size_t used = nul ? static_cast<size_t>(static_cast<const char*>(nul) - p) : n;
+      if (header_.size() + used > kMaxHeaderText) return Fail("record header text without end");
+      header_.append(p, used);
+      if (!nul) return true;
+      if (!StartRecord()) return false;
+      p += used + 1;
+      n -= used + 1;
+    }
+    if (n == 0) return true;
+    // Bytes of a skipped record count too: no record may inflate without bound.
+    if (n > limit_ - out_.dataBytes) return Fail("record inflates beyond the payload's total size");
+    out_.dataBytes += n;
+    if (state_ == kSkip) return true;
+    size_ += n;
+    sink_.WriteData(p, n);
+    return true;
+  }
+
+  // The record's bytes are all decoded.
+  bool Finish() {
+    if (state_ == kHeader && !header_.empty()) return Fail("record header text without end");
+    if (state_ == kFile) {
+      sink_.EndFile(size_, true);
+      state_ = kDone;
+    }
+    return true;
+  }
+
+  // The record broke off; an open file is closed as incomplete.
+  void Abort() {
+    if (state_ == kFile) sink_.EndFile(size_, false);
+    state_ = kDone;
+  }
+
+ private:
+  enum State { kHeader, kSkip, kFile, kDone };
+
+  bool StartRecord() {
+    RecordHeader h;
+    switch (ParseRecordHeader(header_, h)) {
+      case HeaderKind::Skip:
+        state_ = kSkip;
+        return true;
+      case HeaderKind::Hostile:
+        return Fail("record name leaves the destination folder: " + header_);
+      case HeaderKind::File:
+        break;
+    }
+    if (h.hasMain) {
+      out_.mainSet = true;
+      out_.mainProgram = h.mainProgram;
+    }
+    state_ = kFile;
+    out_.files++;
+    sink_.BeginFile(h.name, h.dosDateTime);
+    return true;
+  }
+
+  bool Fail(const std::string& why) {
+    out_.reason = why;
+    Abort();
+    return false;
+  }
+
+  ExtractSink& sink_;
+  WalkResult& out_;
+  uint64_t limit_;
+  State state_ = kHeader;
+  std::string header_;
+  uint64_t size_ = 0;
+};
+
+// One record's payload bytes: [pos, pos + len). Stored or zlib-compressed.
+class RecordReader {
+ public:
+  RecordReader(ByteSource& src, ExtractSink& sink, std::vector<char>& in, std::vector<char>& out)
+      : src_(src), sink_(sink), in_(in), out_(out) {}
+
+  bool Stored(uint64_t pos, uint64_t len, RecordConsumer& rc, std::string& reason) {
+    while (len > 0) {
+      size_t piece = len < kReadPiece ? static_cast<size_t>(len) : kReadPiece;
+      if (!src_.ReadAt(pos, in_.data(), piece)) return Broken(rc, reason, "record cannot be read in full");
+      if (!rc.Take(in_.data(), piece)) return false;
+      pos += piece;
+      len -= piece;
+      sink_.Pump();
+    }
+    return rc.Finish();
+  }
+
+  bool Compressed(uint64_t pos, uint64_t len, RecordConsumer& rc, std::string& reason) {
+    z_stream zs;
+    std::memset(&zs, 0, sizeof zs);
+    if (inflateInit(&zs) != Z_OK) return Broken(rc, reason, "inflation cannot start");
+    bool ok = Inflate(zs, pos, len, rc, reason);
+    inflateEnd(&zs);
+    return ok;
+  }
+
+ private:
+  bool Inflate(z_stream& zs, uint64_t pos, uint64_t len, RecordConsumer& rc, std::string& reason) {
+    bool ended = false;
+    size_t held = 0;  // decoded bytes waiting in out_
+    while (!ended) {
+      if (zs.avail_in == 0) {
+        if (len == 0) return Broken(rc, reason, "record ends inside its compressed stream");
+        size_t piece = len < kReadPiece ? static_cast<size_t>(len) : kReadPiece;
+        if (!src_.ReadAt(pos, in_.data(), piece)) return Broken(rc, reason, "record cannot be read in full");
+        pos += piece;
+        len -= piece;
+        zs.next_in = reinterpret_cast<Bytef*>(in_.data());
+        zs.avail_in = static_cast<uInt>(piece);
+        sink_.Pump();
+      }
+      zs.next_out = reinterpret_cast<Bytef*>(out_.data() + held);
+      zs.avail_out = static_cast<uInt>(out_.size() - held);
+      int rc_z = inflate(&zs, Z_NO_FLUSH);
+      held = out_.size() - zs.avail_out;
+      if (rc_z == Z_STREAM_END) {
+        ended = true;
+      } else if (rc_z != Z_OK && !(rc_z == Z_BUF_ERROR && zs.avail_in == 0)) {
+        return Broken(rc, reason, "record does not inflate");
+      }
+      if (held == out_.size() || ended) {
+        if (!rc.Take(out_.data(), held)) return false;
+        held = 0;
+        sink_.Pump();
+      }
+    }
+    // A valid record is exactly one zlib stream: bytes after its end mean a lying length.
+    if (zs.avail_in != 0 || len != 0) return Broken(rc, reason, "record longer than its compressed stream");
+    return rc.Finish();
+  }
+
+  bool Broken(RecordConsumer& rc, std::string& reason, const char* why) {
+    rc.Abort();
+    reason = why;
+    return false;
+  }
+
+  ByteSource& src_;
+  ExtractSink& sink_;
+  std::vector<char>& in_;
+  std::vector<char>& out_;
+};
+
+bool ReadInt32(ByteSource& src, uint64_t pos, int32_t& v) {
+  unsigned char b[4];
+  if (!src.ReadAt(pos, b, 4)) return false;
+  v = static_cast<int32_t>(static_cast<uint32_t>(b[0]) | static_cast<uint32_t>(b[1]) << 8 |
+                           static_cast<uint32_t>(b[2]) << 16 | static_cast<uint32_t>(b[3]) << 24);
+  return true;
+}
+
+bool Damaged(WalkResult& out, const std::string& why, uint64_t pos) {
+  out.damaged = true;
+  out.reason = why + " (at " + UIntToStr(pos) + ")";
+  return false;
+}
+
+}  // namespace
+
+bool WalkRecords(ByteSource& src, const WalkParams& p, uint32_t& blockCounter, ExtractSink& sink,
+                 WalkResult& out) {
+  out = WalkResult();
+  if (p.fileLen <= kTrailerRoom) return true;
+  const uint64_t end = p.fileLen - kTrailerRoom;  // blocks may not reach into the header record
+  std::vector<char> in(kReadPiece), decoded(kWritePiece);
+  uint64_t pos = p.dataOffset;
+  while (pos < end) {
+    sink.Pump();
+    int32_t l;
+    if (end - pos < 4 || !ReadInt32(src, pos, l)) return Damaged(out, "block length cannot be read", pos);
+    uint64_t len = l < 0 ? static_cast<uint64_t>(-static_cast<int64_t>(l)) : static_cast<uint64_t>(l);
+    if (len > end - pos - 4) return Damaged(out, "block runs past the end of the payload", pos);
+    uint64_t data = pos + 4;
+    pos = data + len;
+    blockCounter++;
+    if (blockCounter == p.stringBlocks) out.textBlocksEnd = pos;
+    if (blockCounter <= p.stringBlocks) continue;
+
+    RecordConsumer rc(sink, out, p.dataLimit);
+    RecordReader rr(src, sink, in, decoded);
+    std::string reason;
+    bool ok = l > 0 ? rr.Compressed(data, len, rc, reason) : rr.Stored(data, len, rc, reason);
+    if (!ok) return Damaged(out, reason.empty() ? out.reason : reason, data - 4);
+  }
+  return true;
+}
+
+}  // namespace unpack

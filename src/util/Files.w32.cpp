@@ -1,0 +1,229 @@
+// File helpers over the Win32 API: chunked writes with progress, partial
+// reads, sizes, free space, deleting files and trees, CD eject, self-deletion.
+#include <windows.h>
+#include <winioctl.h>
+
+#include "util/Files.h"
+#include "util/Utils.h"
+#include "util/ZDebug.h"
+
+namespace {
+
+// Closes a file handle when it goes out of scope.
+class FileHandle {
+ public:
+  explicit FileHandle(HANDLE h) : h_(h) {}
+  ~FileHandle() {
+    if (ok()) CloseHandle(h_);
+  }
+  FileHandle(const FileHandle&) = delete;
+  FileHandle& operator=(const FileHandle&) = delete;
+  bool ok() const { return h_ != INVALID_HANDLE_VALUE && h_ != nullptr; }
+  HANDLE get() const { return h_; }
+
+ private:
+  HANDLE h_;
+};
+
+const DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+
+std::string NoTrailingBackslash(std::string s) {
+  while (s.size() > 3 && (s.back() == '\\' || s.back() == '/')) s.pop_back();
+  return s;
+}
+
+std::string TempFolder() {
+  char buf[MAX_PATH + 1] = {0};
+  DWORD n = GetTempPathA(sizeof buf, buf);
+  if (n == 0 || n > MAX_PATH) return "C:\\";
+  return std::string(buf, n);
+}
+
+}  // namespace
+
+bool FileExists(const std::string& path) {
+  if (path.empty()) return false;
+  DWORD a = GetFileAttributesA(path.c_str());
+  return a != INVALID_FILE_ATTRIBUTES && !(a & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+bool DirExists(const std::string& path) {
+  if (path.empty()) return false;
+  DWORD a = GetFileAttributesA(path.c_str());
+  return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+bool ForceDirectories(const std::string& path) {
+  std::string p = NoTrailingBackslash(ReplaceChar(path, '/', '\\'));
+  if (p.empty()) return false;
+  if (DirExists(p)) return true;
+  std::string parent = ExtractFileDir(p);
+  if (!parent.empty() && parent != p && !(parent.size() == 2 && parent[1] == ':') && !ForceDirectories(parent))
+    return false;
+  return CreateDirectoryA(p.c_str(), nullptr) || DirExists(p);
+}
+
+bool WriteTextFile(const std::string& path, const std::string& text, uint32_t dosDateTime,
+                   FileProgressFn progress, bool append) {
+  HANDLE raw;
+  if (append && FileExists(path)) {
+    raw = CreateFileA(path.c_str(), GENERIC_WRITE, kShareAll, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (raw != INVALID_HANDLE_VALUE) SetFilePointer(raw, 0, nullptr, FILE_END);
+  } else {
+    raw = CreateFileA(path.c_str(), GENERIC_WRITE, kShareAll, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  }
+  FileHandle f(raw);
+  uint64_t written = 0;
+  const uint64_t total = text.size();
+  if (f.ok() && (progress || total > 1048576)) {
+    const uint64_t chunk = WriteChunkSize(total);
+    bool cancel = false;
+    if (progress) progress(0, 0, total, 0, 1, cancel);
+    while (written < total && !cancel) {
+      DWORD want = static_cast<DWORD>(total - written < chunk ? total - written : chunk), got = 0;
+      if (!WriteFile(f.get(), text.data() + written, want, &got, nullptr) || got == 0) break;
+      written += got;
+      if (progress) progress(0, 0, total, written, 1, cancel);
+    }
+  } else if (f.ok() && total > 0) {
+    DWORD got = 0;
+    if (WriteFile(f.get(), text.data(), static_cast<DWORD>(total), &got, nullptr)) written = got;
+  }
+  if (f.ok() && written == total && dosDateTime != 0) {
+    FILETIME local, utc;
+    if (DosDateTimeToFileTime(HIWORD(dosDateTime), LOWORD(dosDateTime), &local) &&
+        LocalFileTimeToFileTime(&local, &utc))
+      SetFileTime(f.get(), nullptr, nullptr, &utc);
+  }
+  return written == total;
+}
+
+std::string ReadFilePart(const std::string& path, uint64_t maxLen, int64_t offset) {
+  if (!FileExists(path)) return std::string();
+  FileHandle f(CreateFileA(path.c_str(), GENERIC_READ, kShareAll, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
+                           nullptr));
+  LARGE_INTEGER size;
+  if (!f.ok() || !GetFileSizeEx(f.get(), &size) || offset < 0 || offset >= size.QuadPart) return std::string();
+  uint64_t want = static_cast<uint64_t>(size.QuadPart - offset);
+  if (maxLen != 0 && maxLen < want) want = maxLen;
+  if (want > 0x7FFFFFFF) return std::string();  // beyond what one text can hold in this process
+  LARGE_INTEGER off;
+  off.QuadPart = offset;
+  if (!SetFilePointerEx(f.get(), off, nullptr, FILE_BEGIN)) return std::string();
+  std::string out(static_cast<size_t>(want), '\0');
+  DWORD got = 0;
+  if (!ReadFile(f.get(), &out[0], static_cast<DWORD>(want), &got, nullptr) || got != want) return std::string();
+  return out;
+}
+
+uint64_t FileSizeByName(const std::string& path) {
+  WIN32_FIND_DATAA fd;
+  HANDLE h = FindFirstFileA(path.c_str(), &fd);
+  if (h == INVALID_HANDLE_VALUE) return 0;
+  FindClose(h);
+  return (static_cast<uint64_t>(fd.nFileSizeHigh) << 32) | fd.nFileSizeLow;
+}
+
+double DiskFreeSpace(const std::string& path) {
+  using ExFn = BOOL(WINAPI*)(LPCSTR, PULARGE_INTEGER, PULARGE_INTEGER, PULARGE_INTEGER);
+  static int hasEx = -1;  // once per process: does kernel32 export the 64-bit call?
+  if (hasEx < 0) {
+    HMODULE k = LoadLibraryA("kernel32.dll");
+    hasEx = (k && GetProcAddress(k, "GetDiskFreeSpaceExA")) ? 1 : 0;
+    if (k) FreeLibrary(k);
+  }
+  if (path.empty()) return 0;
+  std::string p = ReplaceChar(path, '/', '\\');
+  std::string root = UpperCase(p.substr(0, 1)) + ":\\";
+  std::string folder;
+  if (!hasEx || p.size() < 3) {
+    folder = root;
+  } else {
+    size_t bs = p.find('\\', 3);
+    folder = bs == std::string::npos ? p : p.substr(0, bs);
+  }
+  if (hasEx) {
+    ExFn ex = reinterpret_cast<ExFn>(
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("kernel32.dll"), "GetDiskFreeSpaceExA")));
+    ULARGE_INTEGER avail, total, freeAll;
+    if (ex && (ex(folder.c_str(), &avail, &total, &freeAll) || ex(root.c_str(), &avail, &total, &freeAll)))
+      return static_cast<double>(avail.QuadPart);
+    return 0;
+  }
+  DWORD spc = 0, bps = 0, freeClusters = 0, clusters = 0;
+  if (!GetDiskFreeSpaceA(folder.c_str(), &spc, &bps, &freeClusters, &clusters)) return 0;
+  return static_cast<double>(spc) * bps * freeClusters;
+}
+
+bool DeleteFiles(const std::string& mask, bool clearAttributes) {
+  WIN32_FIND_DATAA fd;
+  HANDLE h = FindFirstFileA(mask.c_str(), &fd);
+  if (h == INVALID_HANDLE_VALUE) return false;
+  const std::string dir = ExtractFilePath(mask);
+  bool any = false;
+  do {
+    if (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) continue;
+    any = true;
+    std::string file = dir + fd.cFileName;
+    if (clearAttributes) SetFileAttributesA(file.c_str(), FILE_ATTRIBUTE_NORMAL);
+    DeleteFileA(file.c_str());
+  } while (FindNextFileA(h, &fd));
+  FindClose(h);
+  return any;
+}
+
+bool DeleteTree(const std::string& folder, bool clearAttributes, FileProgressFn progress) {
+  if (folder.empty()) return false;
+  const std::string f = NoTrailingBackslash(folder);
+  const bool existed = DirExists(f);
+  DeleteFiles(f + "\\*.*", clearAttributes);
+  WIN32_FIND_DATAA fd;
+  HANDLE h = FindFirstFileA((f + "\\*.*").c_str(), &fd);
+  if (h != INVALID_HANDLE_VALUE) {
+    bool cancel = false;
+    do {
+      if (!(fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) continue;
+      if (!lstrcmpA(fd.cFileName, ".") || !lstrcmpA(fd.cFileName, "..")) continue;
+      std::string sub = f + "\\" + fd.cFileName;
+      DeleteTree(sub, clearAttributes, nullptr);
+      if (progress) progress(1, 0, 0, 0, 0, cancel);
+      RemoveDirectoryA(sub.c_str());
+    } while (!cancel && FindNextFileA(h, &fd));
+    FindClose(h);
+  }
+  RemoveDirectoryA(f.c_str());
+  return existed && !DirExists(f);
+}
+
+bool EjectCD(const std::string& path) {
+  if (path.empty()) return false;
+  char letter = UpperCase(path.substr(0, 1))[0];
+  if (letter < 'A' || letter > 'Z') return false;
+  std::string root = std::string(1, letter) + ":\\";
+  if (GetDriveTypeA(root.c_str()) != DRIVE_CDROM) return false;
+  std::string dev = std::string("\\\\.\\") + letter + ":";
+  HANDLE h = CreateFileA(dev.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                         OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  DbgWriteLn("EjectCD-2: " + dev + " " + IntToStr(reinterpret_cast<intptr_t>(h)));
+  if (h == INVALID_HANDLE_VALUE)
+    h = CreateFileA(dev.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                    FILE_ATTRIBUTE_NORMAL, nullptr);
+  DbgWriteLn("EjectCD-3: " + dev + " " + IntToStr(reinterpret_cast<intptr_t>(h)));
+  if (h == INVALID_HANDLE_VALUE) return false;
+  DWORD bytes = 0;
+  BOOL ok = DeviceIoControl(h, IOCTL_STORAGE_EJECT_MEDIA, nullptr, 0, nullptr, 0, &bytes, nullptr);
+  CloseHandle(h);
+  return ok != FALSE;
+}
+
+void DeleteMySelf(bool removeFolder) {
+  char exe[MAX_PATH + 1] = {0};
+  GetModuleFileNameA(nullptr, exe, MAX_PATH);
+  const std::string temp = NoTrailingBackslash(TempFolder());
+  const std::string batch = temp + "\\_DEL_ME_.BAT";
+  // The batch must not run inside the folder it removes.
+  SetCurrentDirectoryA(temp.c_str());
+  WriteTextFile(batch, DeleteBatchText(exe, batch, removeFolder), 0, nullptr, false);
+  // Quoted: a temporary folder with blanks would otherwise split the command.
+  WinExec(("\"" + batch + "\"").c_str(), SW_HIDE);
+}

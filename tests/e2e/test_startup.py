@@ -131,7 +131,9 @@ class StartupTest(unittest.TestCase):
         self.assertEqual(kv['after_second_close'], ['0'])
         self.assertIn('43,0', notes[2:])
         children = [c.split(',') for c in kv['child']]
-        geo = [(c[0].lower(), int(c[1]), int(c[2]), int(c[3]), int(c[4]), c[5]) for c in children]
+        # Visibility from the WS_VISIBLE style: the hidden parent makes every child invisible.
+        geo = [(c[0].lower(), int(c[1]), int(c[2]), int(c[3]), int(c[4]), '1' if int(c[6], 16) & 0x10000000 else '0')
+               for c in children]
         self.assertEqual(geo, [('static', 70, 20, 340, 18, '1'),
                                ('msctls_progress32', 70, 38, 392, 13, '1'),
                                ('msctls_progress32', 416, 20, 46, 13, '0')])

@@ -1,6 +1,140 @@
-// Program entry and path choice.
+// Program entry: opens the payload of its own executable, starts the run log,
+// chooses one of the five paths and ends with the exit code that path left.
 #include <windows.h>
+#include "driver/CmdLine.h"
 #include "driver/Stub.h"
 #include "driver/StubGlob.h"
+#include "driver/StubWin.h"
+#include "agent/StubAU.h"
+#include "payload/PackX.h"
+#include "payload/PeImage.h"
+#include "util/Files.h"
+#include "util/Utils.h"
+#include "util/Win64.h"
+#include "util/ZDebug.h"
 
-int StubEntry() { return ProcessExitCode; }
+// Setup-role routines of the launcher.
+bool IsSpanCdLevel1();
+bool IsSpanCdLevel2();
+void RunSpanCdCopy();
+
+std::string OwnExePath() {
+  static std::string path;
+  if (path.empty()) {
+    char buf[MAX_PATH + 1] = {};
+    DWORD n = GetModuleFileNameA(nullptr, buf, MAX_PATH);
+    path.assign(buf, n);
+  }
+  return path;
+}
+
+std::string OwnParams() {
+  static std::string params;
+  static bool done = false;
+  if (!done) {
+    params = OwnParamsOf(GetCommandLineA(), OwnExePath());
+    done = true;
+  }
+  return params;
+}
+
+std::string SwitchValue(const std::string& name, const std::string& def) {
+  return SwitchValueIn(OwnParams(), name, def);
+}
+
+int64_t SwitchInt(const std::string& name, int64_t def) { return SwitchIntIn(OwnParams(), name, def); }
+
+bool HasSwitch(const std::string& name) { return HasSwitchIn(OwnParams(), name); }
+
+static std::string OwnFileName() { return Trim(ExtractFileName(OwnExePath())); }
+
+static std::string AgentExeName() { return OwnFileInfo ? Trim(OwnFileInfo->AgentExeName()) : std::string(); }
+
+bool X_ExeIsRunning() {
+  std::string cls = ".AutoUpdate.X_" + RemoveLastExt(AgentExeName());
+  return FindWindowA(cls.c_str(), nullptr) != nullptr;
+}
+
+bool ThisIs_Plain_AutoUpdate_Exe() {
+  return ThisIs_AutoUpdateProg && SameText(OwnFileName(), AgentExeName());
+}
+
+bool ThisIs_X_AutoUpdate_Exe() {
+  return ThisIs_AutoUpdateProg && SameText(OwnFileName(), "X_" + AgentExeName());
+}
+
+// A window class name holds at most 256 characters; a deeper setup path keeps
+// its tail, which still tells two setups apart in practice.
+static std::string ClassNameFor(const std::string& s) { return s.size() > 255 ? s.substr(s.size() - 255) : s; }
+
+// A stub with nothing appended has no work; anything appended without a
+// readable header is a damaged setup, which the setup run reports.
+static bool IsBareStub() {
+  if (OwnFileInfo->HasMagic()) return false;
+  uint64_t imageEnd = PeImageEndOfFile(OwnExePath());
+  return imageEnd > 0 && FileSizeByName(OwnExePath()) <= imageEnd;
+}
+
+void DoRunStubWin() {
+  WriteRunLog("DoRunStubWin() --- Start");
+  if (ThisIs_AutoUpdateProg)
+    StubClassName = ".AutoUpdate." + RemoveLastExt(ExtractFileName(OwnExePath()));
+  else
+    StubClassName = OwnExePath();
+  StubClassName = ClassNameFor(StubClassName);
+
+  bool xRunning = X_ExeIsRunning();
+  WriteRunLog("X_ExeIsRunning=" + BoolText(xRunning));
+  WriteRunLog("ThisIs_Plain_AutoUpdate_Exe=" + BoolText(ThisIs_Plain_AutoUpdate_Exe()));
+  WriteRunLog("ThisIs_X_AutoUpdate_Exe=" + BoolText(ThisIs_X_AutoUpdate_Exe()));
+
+  if (!FindWindowA(StubClassName.c_str(), nullptr)) {
+    if (ThisIs_Plain_AutoUpdate_Exe()) {
+      CreateAndRun_X_Exe();
+    } else if (ThisIs_X_AutoUpdate_Exe()) {
+      WriteRunLog("CheckTestMode");
+      CheckTestMode(true);
+      WriteRunLog("WinMain");
+      stub::WinMain();
+      WriteRunLog("DeleteMySelf");
+      DeleteMySelf(false);
+    } else if (IsSpanCdLevel1()) {
+      RunSpanCdCopy();
+    } else if (IsBareStub()) {
+      DbgPidLn(" ==== no payload: nothing to do");
+    } else {
+      stub::WinMain();
+      if (IsSpanCdLevel2()) DeleteMySelf(true);
+    }
+  }
+  if (ThisIs_Plain_AutoUpdate_Exe()) HandleParamOK(xRunning);
+  WriteRunLog("DoRunStubWin() --- End");
+}
+
+int StubEntry() {
+  const std::string cmdLine = GetCommandLineA();
+  const std::string exe = OwnExePath();
+  DbgPidLn(" ==== STUB START ====> " + cmdLine + "<");
+
+  OwnFileInfo = new TGFileInfo(exe);
+  ThisIs_AutoUpdateProg = OwnFileInfo->IsAgent();
+  RunLogEnabled = ThisIs_AutoUpdateProg && OwnFileInfo->RunLog();
+  if (ThisIs_X_AutoUpdate_Exe()) SetRunLogIndent(" X ");
+
+  WriteRunLog("");
+  WriteRunLog("");
+  WriteRunLog("=== START === " + exe);
+  WriteRunLog("CommandLine=" + cmdLine);
+  WriteRunLog("Agent Version=" + GetExeVersion());
+  DbgPidLn(" ==== ThisIs_AutoUpdateProg=" + BoolText(ThisIs_AutoUpdateProg));
+
+  DoRunStubWin();
+
+  delete OwnFileInfo;
+  OwnFileInfo = nullptr;
+  DbgPidLn(" ==== STUB END ====> " + cmdLine + "<");
+  DbgWriteLn();
+  WriteRunLog("=== EXIT === " + exe);
+  WriteRunLog("");
+  return ProcessExitCode;
+}

@@ -9,7 +9,10 @@ constexpr UINT wm_ShutDown = 0x463;
 constexpr UINT wm_LocalMsg = 0x464;
 constexpr UINT wm_AgentMsg = 0x465;
 
+// The system reserves ::WinMain for the program entry, hence the namespace.
+namespace stub {
 void WinMain();  // runs until the work ends
+}
 bool CloseMainWindow();
 void DestroyMainWindow();
 void ShowProgress(int kind, int low, int high, int position, int step, const std::string& text);

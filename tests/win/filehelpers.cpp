@@ -70,7 +70,8 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (cmd == "mkdirs" && argc >= 3) {
-    std::printf("result=%d\nexists=%d\n", ForceDirectories(argv[2]) ? 1 : 0, DirExists(argv[2]) ? 1 : 0);
+    bool made = ForceDirectories(argv[2]);
+    std::printf("result=%d\nexists=%d\n", made ? 1 : 0, DirExists(argv[2]) ? 1 : 0);
     return 0;
   }
   return 2;

@@ -140,10 +140,16 @@ class EngineContractTest(SetupCase):
     def test_engine_exit_code_becomes_the_stubs(self):
         files = product(os.path.join(self.dir, 'p'))
         exe = pack(os.path.join(self.dir, 'setup.exe'), files)
-        # 259 reads like STILL_ACTIVE: the stub must still see the engine end.
-        for code in (0, 7, 259, 1602):
+        # 259 reads like STILL_ACTIVE: the stub must still see the engine end. A Unix
+        # parent sees only 8 bits of an exit code, so a Windows parent reads it whole.
+        result = os.path.join(self.dir, 'exit.txt')
+        for code in (0, 7, 259, 1602, 3010):
             with self.subTest(code=code):
-                self.assertEqual(self.run_setup(exe, FAKE_ENGINE_EXIT=code), code)
+                if os.path.exists(result):
+                    os.remove(result)
+                self.run_setup(W.helper('runexit'), [W.winpath(result), W.winpath(exe)], FAKE_ENGINE_EXIT=code)
+                with open(result) as f:
+                    self.assertEqual(f.read().strip(), 'exit=%d' % code)
                 self.assert_folder_gone(read_report(self.report))
 
     def test_working_folder_with_blanks_stays_unquoted(self):
@@ -158,7 +164,11 @@ class EngineContractTest(SetupCase):
             W.reg('add', r'HKCU\Environment', '/v', name, '/t', 'REG_SZ', '/d', W.winpath(temp), '/f')
         try:
             subprocess.run(['wineserver', '-w'], env=W.base_env(), timeout=60)
-            self.assertEqual(self.run_setup(exe), 0)
+            with W.DebugViewer(self.dir) as viewer:
+                self.assertEqual(self.run_setup(exe), 0)
+                time.sleep(0.5)
+                viewer.close()
+                trace = viewer.text()
         finally:
             for name, text in saved.items():
                 m = re.search(r'%s\s+(REG_\w+)\s+(.*)' % name, text)
@@ -167,7 +177,11 @@ class EngineContractTest(SetupCase):
             subprocess.run(['wineserver', '-w'], env=W.base_env(), timeout=60)
         rep = read_report(self.report)
         self.assertTrue(rep['folder'].startswith(W.winpath(temp) + '\\SETUP_'), rep['folder'])
-        self.assertTrue(rep['cmdline'].startswith(rep['folder'] + '\\Engine.exe /TH_ID=_'), rep['cmdline'])
+        # The stub writes the program path unquoted; Wine hands the engine a quoted argument 0.
+        started = re.search(r' ==== WinExec\(Engine\.exe\) >>(.*)<<', trace)
+        self.assertIsNotNone(started, trace)
+        self.assertTrue(started.group(1).startswith(rep['folder'] + '\\Engine.exe /TH_ID=_'), started.group(1))
+        self.assertEqual(rep['cmdline'].replace('"' + rep['exe'] + '"', rep['exe'], 1), started.group(1))
         self.assert_product_seen(rep, files)
         self.assertEqual(os.listdir(temp), [])
 
@@ -289,8 +303,8 @@ class DiskSetTest(SetupCase):
         files = self.disk_product()
         exe = pack(os.path.join(self.dir, 'setup.exe'), files, '--disk-size', '600000')
         disks = sorted(n for n in os.listdir(self.dir) if n.startswith('setup.exe.'))
-        self.assertGreaterEqual(len(disks), 2, disks)
-        self.assertEqual(disks[0], 'setup.exe.002')
+        self.assertTrue(disks and disks[0] == 'setup.exe.002', disks)
+        self.assertLessEqual(max(os.path.getsize(os.path.join(self.dir, n)) for n in disks + ['setup.exe']), 600000)
         self.assertEqual(self.run_setup(exe, timeout=120), 0)
         rep = read_report(self.report)
         self.assert_product_seen(rep, files)

@@ -251,8 +251,20 @@ class Layout(MsgBoxCase):
             tl, tt, tr_, tb = r.text_rect
             self.assertLessEqual(tr_ - tl, 610)
             self.assertGreaterEqual(tr_ - tl, 500)
-            self.assertGreater(tb - tt, 3 * 12)  # several wrapped lines
+            self.assertGreaterEqual(int(r.raw['lines']), 3)
+            self.assertLessEqual(r.last_line_bottom(), r.text_client_height)  # nothing cut off
             self.assertEqual(r.text, text)
+            b.robot('press', 0)
+            b.finish()
+
+    def test_long_paragraph_is_not_cut_off(self):
+        # Word wrap of a long paragraph needs more lines than the measurement
+        # counts; the control grows to the height the text asks for.
+        text = ' '.join('longer%dwordsxyzzyabc' % (i * 7919 % 100000) for i in range(200))
+        with self.box('attention', owner=1, text=text) as b:
+            r = b.robot('none')
+            self.assertGreaterEqual(int(r.raw['lines']), 40)
+            self.assertLessEqual(r.last_line_bottom(), r.text_client_height)
             b.robot('press', 0)
             b.finish()
 

@@ -1,4 +1,5 @@
-// Step rule of the responsive wait.
+// Step rule of the responsive wait: the caller's step, or a tenth of the
+// total kept between 1 and 25 milliseconds.
 #include <gtest/gtest.h>
 
 #include "util/WaitStep.h"

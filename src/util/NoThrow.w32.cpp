@@ -16,6 +16,8 @@ void __throw_out_of_range(const char*) { StubFatal(); }
 void __throw_out_of_range_fmt(const char*, ...) { StubFatal(); }
 void __throw_invalid_argument(const char*) { StubFatal(); }
 void __throw_bad_function_call() { StubFatal(); }
+// Bounds checks of the containers (_GLIBCXX_ASSERTIONS) end up here.
+void __glibcxx_assert_fail(const char*, int, const char*, const char*) noexcept { StubFatal(); }
 }  // namespace std
 
 // Allocation failure ends the process too (see above); these keep the

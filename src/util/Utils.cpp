@@ -2,7 +2,9 @@
 // quoting, number formatting and parsing, hex, the settings-text scrambler, dates.
 #include "util/Utils.h"
 
-#include <chrono>
+#ifndef _WIN32
+#include <ctime>
+#endif
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -322,12 +324,20 @@ int64_t RandomIntSeeded(int64_t low, int64_t high, uint64_t seed) {
   return static_cast<int64_t>(static_cast<uint64_t>(low) + off);
 }
 
-int64_t RandomInt(int64_t low, int64_t high) {
-  const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
-                      std::chrono::system_clock::now().time_since_epoch())
-                      .count();
-  return RandomIntSeeded(low, high, static_cast<uint64_t>(ms));
+#ifdef _WIN32
+// Declared by hand to keep this file free of <windows.h>; std::chrono would
+// pull libstdc++'s exception machinery into the stub.
+extern "C" __declspec(dllimport) unsigned long __stdcall GetTickCount(void);
+uint64_t ClockMillis() { return GetTickCount(); }
+#else
+uint64_t ClockMillis() {
+  timespec ts{};
+  clock_gettime(CLOCK_REALTIME, &ts);
+  return uint64_t(ts.tv_sec) * 1000u + uint64_t(ts.tv_nsec) / 1000000u;
 }
+#endif
+
+int64_t RandomInt(int64_t low, int64_t high) { return RandomIntSeeded(low, high, ClockMillis()); }
 
 std::string RandomText(int64_t low, int64_t high) { return IntToStr(RandomInt(low, high)); }
 

@@ -48,6 +48,7 @@ std::string FitWidth(const std::string& text, int width, char fill);
 std::string ThousandsSep(const std::string& numberText);
 std::string FormatUnits(double value, double unit, int decimals, bool thousands);
 std::string FloatFixed(double value, int digits, char decimalSep = '.');
+uint64_t ClockMillis();  // a millisecond clock for seeding
 int64_t RandomInt(int64_t low, int64_t high);  // re-seeds from the clock at every call
 std::string RandomText(int64_t low, int64_t high);
 // The draw RandomInt makes for a given clock value (low and high in any order).

@@ -19,6 +19,8 @@
 //     wmclose       post WM_CLOSE to the window
 //     quit CODE     post WM_QUIT with CODE to the window's thread
 //     wait          do nothing (the "after" wait shows e.g. a timeout)
+//     autoplay      send the registered "QueryCancelAutoPlay" message; the
+//                   report's "reply" line has the answer
 // Report lines: found, hwnd, title, rect (left,top,right,bottom), client (w,h),
 // enabled (1/0), text_class, text_style, text_exstyle, text_rect, text (C
 // escapes: \r \n \t \\ \xHH), lines (EM_GETLINECOUNT), bold (ranges "start-end", end exclusive, comma
@@ -328,6 +330,10 @@ int main(int argc, char** argv) {
     PostMessageA(f.wnd, WM_SYSCOMMAND, SC_CLOSE, 0);
   } else if (action == "wmclose") {
     PostMessageA(f.wnd, WM_CLOSE, 0, 0);
+  } else if (action == "autoplay") {
+    DWORD_PTR reply = 0;
+    SendMessageTimeoutA(f.wnd, RegisterWindowMessageA("QueryCancelAutoPlay"), 0, 0, SMTO_NORMAL, 5000, &reply);
+    report += "reply=" + std::to_string(static_cast<unsigned long>(reply)) + "\n";
   } else if (action == "quit") {
     PostThreadMessageA(GetWindowThreadProcessId(f.wnd, nullptr), WM_QUIT, atoi(arg), 0);
   }

@@ -2,7 +2,7 @@
 set(ZLIB_ROOT /usr/i686-w64-mingw32)
 find_library(ZLIB_STATIC NAMES libz.a z PATHS /usr/i686-w64-mingw32/lib REQUIRED)
 
-set(SMALL_FLAGS -Os -fno-exceptions -fno-rtti -D_GLIBCXX_ASSERTIONS -fno-asynchronous-unwind-tables
+set(SMALL_FLAGS -Os -fno-exceptions -fno-rtti -D_GLIBCXX_ASSERTIONS -fno-threadsafe-statics -fno-asynchronous-unwind-tables
     -ffunction-sections -fdata-sections -Wall -Wextra)
 set(STATIC_LINK -static -static-libgcc -static-libstdc++ -Wl,--gc-sections -s)
 

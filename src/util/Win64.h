@@ -35,4 +35,15 @@ bool DevSwitchOn();
 
 // Loads a system library by name from the system folder only (never from the
 // folder the stub runs from); critical-error boxes suppressed.
+// A bare file name only: a name with a folder part gives nullptr.
 HMODULE LoadSystemLibrary(const char* name);
+// Limits the DLL search of every later load (including the delay loads of
+// system libraries) to the system folder where the system allows it, or at
+// least takes the current folder out of the search order.
+void RestrictDllSearchToSystem();
+// An export of a loaded module as a typed function pointer; nullptr when the
+// module is null or does not export the name.
+template <class Fn>
+inline Fn BindProc(HMODULE module, const char* name) {
+  return module ? reinterpret_cast<Fn>(reinterpret_cast<void*>(GetProcAddress(module, name))) : nullptr;
+}

@@ -265,13 +265,20 @@ void FillTextControl(const std::string& shown) {
     SendMessageA(Box.text, EM_EXSETSEL, 0, reinterpret_cast<LPARAM>(&home));
   }
   const MsgSize s = MeasureInControl(m.text);
-  SizeControl(Box.text, s.w + 10, s.h);
-  if (!Box.richText || m.runs.empty()) return;
-  MsgBoldWidthSearch(s.w, s.h, [&s](int width) {
-    SizeControl(Box.text, width, s.h);
-    SendMessageA(Box.text, EM_REQUESTRESIZE, 0, 0);
-    return MsgSize{Box.askedW, Box.askedH};
-  });
+  int width = s.w + 10;
+  SizeControl(Box.text, width, s.h);
+  if (!Box.richText) return;
+  if (!m.runs.empty())
+    width = MsgBoldWidthSearch(s.w, s.h, [&s](int w) {
+      SizeControl(Box.text, w, s.h);
+      SendMessageA(Box.text, EM_REQUESTRESIZE, 0, 0);
+      return MsgSize{Box.askedW, Box.askedH};
+    });
+  // The measurement counts a long line as width / 600 + 1 lines, but word wrap
+  // needs more for a long paragraph; grow the control so that no line is cut off.
+  Box.askedH = 0;
+  SendMessageA(Box.text, EM_REQUESTRESIZE, 0, 0);
+  if (Box.askedH > s.h) SizeControl(Box.text, width, Box.askedH);
 }
 
 // The RichEdit when its library and class are there, else a plain read-only

@@ -6,6 +6,7 @@
 
 #include "util/Settings.h"
 #include "util/Utils.h"
+#include "util/WaitStep.h"
 #include "util/ZDebug.h"
 
 namespace {
@@ -287,11 +288,7 @@ void YieldX(DWORD ms) {
 }
 
 void WaitPumping(DWORD step, DWORD totalMs) {
-  if (step == 0) {
-    step = totalMs / 10;
-    if (step < 1) step = 1;
-    if (step > 25) step = 25;
-  }
+  step = PumpStep(step, totalMs);
   int64_t deadline = MilliClock() + totalMs;
   do {
     YieldX(step);

@@ -89,6 +89,15 @@ class Report:
     def text_exstyle(self):
         return int(self.raw.get('text_exstyle', '0'), 16)
 
+    def last_line_bottom(self):
+        """Client y below the last line of a RichEdit with several lines."""
+        top, height = (int(x) for x in self.raw['last_line'].split(','))
+        return top + height
+
+    @property
+    def text_client_height(self):
+        return int(self.raw['text_client'].split(',')[1])
+
     @property
     def bold(self):
         """Bold ranges as (start, end) pairs, end exclusive."""

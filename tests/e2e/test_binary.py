@@ -4,7 +4,7 @@ import os, re, subprocess, struct, unittest
 import wineenv as W
 
 SYSTEM_DLLS = {'kernel32.dll', 'user32.dll', 'gdi32.dll', 'comctl32.dll', 'advapi32.dll', 'shell32.dll',
-               'msvcrt.dll', 'version.dll', 'ole32.dll'}
+               'msvcrt.dll'}
 
 
 def objdump(*args):

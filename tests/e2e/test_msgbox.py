@@ -187,6 +187,14 @@ class Modes(MsgBoxCase):
                 values = self.assertFinished(b, '0')
                 self.assertEqual(values.get('close_greyed'), '0')
 
+    def test_autoplay_is_cancelled_while_suppressed(self):
+        for suppress, reply in ((1, '1'), (0, '0')):
+            with self.subTest(suppress=suppress), self.box('raw', owner=1, text='x', autoplay=suppress) as b:
+                r = b.robot('autoplay', after_ms=0)
+                self.assertEqual(r.raw.get('reply'), reply)
+                b.robot('press', 0)
+                self.assertFinished(b, '1')
+
     def test_owner_window_disabled_while_box_shows(self):
         with self.box('raw', owner='window', text='x') as b:
             self.assertTrue(b.robot('none').found)
@@ -251,8 +259,20 @@ class Layout(MsgBoxCase):
             tl, tt, tr_, tb = r.text_rect
             self.assertLessEqual(tr_ - tl, 610)
             self.assertGreaterEqual(tr_ - tl, 500)
-            self.assertGreater(tb - tt, 3 * 12)  # several wrapped lines
+            self.assertGreaterEqual(int(r.raw['lines']), 3)
+            self.assertLessEqual(r.last_line_bottom(), r.text_client_height)  # nothing cut off
             self.assertEqual(r.text, text)
+            b.robot('press', 0)
+            b.finish()
+
+    def test_long_paragraph_is_not_cut_off(self):
+        # Word wrap of a long paragraph needs more lines than the measurement
+        # counts; the control grows to the height the text asks for.
+        text = ' '.join('longer%dwordsxyzzyabc' % (i * 7919 % 100000) for i in range(200))
+        with self.box('attention', owner=1, text=text) as b:
+            r = b.robot('none')
+            self.assertGreaterEqual(int(r.raw['lines']), 40)
+            self.assertLessEqual(r.last_line_bottom(), r.text_client_height)
             b.robot('press', 0)
             b.finish()
 
@@ -289,6 +309,25 @@ class Layout(MsgBoxCase):
                 b.finish()
         self.assertEqual(r.bold_texts(), [line])
         self.assertGreater(widths['<B>' + line + '</B>'], widths[line])
+
+    def test_developer_switch_moves_the_store_question(self):
+        question = 'Do you want to store the new Entry in the list?'
+        other = 'Do you want to keep the new entry?'
+
+        def top_left(text, dvx):
+            env = {'DVX': dvx} if dvx else None
+            with BoxRun(self.dir, 'yesno', env=env, owner=1, text=text) as b:
+                r = b.robot('none')
+                b.robot('press', 1)
+                b.finish()
+            return r.rect[:2]
+
+        cases = [(question, '731', 150), (other, '731', 0), (question, '732', 0)]
+        for text, dvx, shift in cases:
+            with self.subTest(text=text, dvx=dvx):
+                x0, y0 = top_left(text, None)
+                x1, y1 = top_left(text, dvx)
+                self.assertEqual((x1 - x0, y1 - y0), (shift, shift))
 
     def test_hebrew_right_to_left(self):
         path = os.path.join(self.dir, 'hebrew.txt')

@@ -164,21 +164,26 @@ class RunLogTest(unittest.TestCase):
     def test_concurrent_appends_lose_no_line(self):
         # Two processes append to one file at once, as the agent and its copy do.
         target = os.path.join(self.dir, 'shared.log')
-        procs = [wineenv.spawn(helper('dbgprobe'), ['append', winpath(target), '1000', tag]) for tag in ('A', 'B')]
+        count = 3000
+        tags = ('A', 'B')
+        procs = [wineenv.spawn(helper('dbgprobe'), ['append', winpath(target), str(count), tag]) for tag in tags]
+        for tag in tags:
+            self.assertTrue(wineenv.wait_for_file('%s.%s.ready' % (target, tag), 60))
+        open(target + '.go', 'w').close()
         for p in procs:
             self.assertEqual(p.wait(120), 0)
         with open(target, 'rb') as f:
             lines = f.read().decode('latin-1').split('\r\n')
         self.assertEqual(lines[-1], '')
         body = lines[:-1]
-        self.assertEqual(len(body), 2000)
-        for tag in ('A', 'B'):
+        self.assertEqual(len(body), 2 * count)
+        for tag in tags:
             self.assertEqual([l for l in body if l.startswith(tag + ' ')],
-                             ['%s %d %s' % (tag, i, '.' * 40) for i in range(1000)])
-
-
-if __name__ == '__main__':
-    unittest.main()
+                             ['%s %d %s' % (tag, i, '.' * 40) for i in range(count)])
+        # The two writers did run at the same time: their lines interleave.
+        first_b = next(i for i, l in enumerate(body) if l.startswith('B '))
+        first_a = next(i for i, l in enumerate(body) if l.startswith('A '))
+        self.assertLess(max(first_a, first_b), count)
 
 
 def parse_kv(text):

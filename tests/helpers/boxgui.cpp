@@ -9,6 +9,7 @@
 //   buttons=LIST  charset=N  flags=N (raw only; decimal or 0x hex)  timeout=MS
 //   font=FACE,POINTS,CHARSET   passed to SetMsgBoxFont first
 //   quitwait=MS  after the box, pump messages up to MS waiting for WM_QUIT
+//   autoplay=1   switch the AutoPlay suppression on first
 // RESULT receives "result=..." (the number for raw, true/false for yesno and
 // okcancel, "done" otherwise), "close_greyed=1/0" (the Close item of the box's
 // system menu while it showed, -1 unknown) and, for an owner window,
@@ -22,6 +23,7 @@
 #include <string>
 
 #include "ui/ZMsgBox.h"
+#include "util/Win64.h"
 
 namespace {
 
@@ -105,6 +107,7 @@ int main(int argc, char** argv) {
     else if (key == "flags") flags = static_cast<uint32_t>(strtoul(v, nullptr, 0));
     else if (key == "timeout") timeout = static_cast<uint32_t>(strtoul(v, nullptr, 10));
     else if (key == "font") font = v;
+    else if (key == "autoplay") SetAutoPlaySuppression(atoi(v) != 0);
     else if (key == "quitwait") quitWait = static_cast<uint32_t>(strtoul(v, nullptr, 10));
   }
   if (!font.empty()) {

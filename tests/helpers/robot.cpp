@@ -19,11 +19,14 @@
 //     wmclose       post WM_CLOSE to the window
 //     quit CODE     post WM_QUIT with CODE to the window's thread
 //     wait          do nothing (the "after" wait shows e.g. a timeout)
+//     autoplay      send the registered "QueryCancelAutoPlay" message; the
+//                   report's "reply" line has the answer
 // Report lines: found, hwnd, title, rect (left,top,right,bottom), client (w,h),
 // enabled (1/0), text_class, text_style, text_exstyle, text_rect, text (C
 // escapes: \r \n \t \\ \xHH), lines (EM_GETLINECOUNT), bold (ranges "start-end", end exclusive, comma
 // separated; a run goes on across line breaks and ends after its last bold
-// character),
+// character), last_line (RichEdit with several lines: client y of the last
+// line's top and the line height), text_client (w,h of the text control),
 // buttons, buttonN (caption|left,top,right,bottom|code|default 0/1),
 // focus (button index, -1 for none), close_greyed (1/0, -1 unknown), after
 // (gone/present). Exit code 0 when the window was found, 2 when not.
@@ -91,20 +94,47 @@ BOOL CALLBACK CollectChild(HWND child, LPARAM lp) {
   return TRUE;
 }
 
-// Bold ranges of a RichEdit in another process: the selection calls take
-// pointers, so the structures live in memory allocated in that process.
+// A page of memory in the process of a window: the RichEdit calls take
+// pointers, which must point into the process that owns the control.
+class RemotePage {
+ public:
+  explicit RemotePage(HWND wnd) {
+    DWORD pid = 0;
+    GetWindowThreadProcessId(wnd, &pid);
+    proc_ = OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE, pid);
+    if (proc_) base_ = static_cast<char*>(VirtualAllocEx(proc_, nullptr, 4096, MEM_COMMIT, PAGE_READWRITE));
+  }
+  ~RemotePage() {
+    if (base_) VirtualFreeEx(proc_, base_, 0, MEM_RELEASE);
+    if (proc_) CloseHandle(proc_);
+  }
+  bool ok() const { return base_ != nullptr; }
+  LPARAM at(size_t off) const { return reinterpret_cast<LPARAM>(base_ + off); }
+  void put(size_t off, const void* data, size_t n) {
+    SIZE_T done = 0;
+    WriteProcessMemory(proc_, base_ + off, data, n, &done);
+  }
+  void get(size_t off, void* data, size_t n) {
+    SIZE_T done = 0;
+    ReadProcessMemory(proc_, base_ + off, data, n, &done);
+  }
+
+ private:
+  HANDLE proc_ = nullptr;
+  char* base_ = nullptr;
+};
+
+void Select(HWND text, RemotePage& page, LONG from, LONG to) {
+  CHARRANGE cr = {from, to};
+  page.put(0, &cr, sizeof cr);
+  SendMessageA(text, EM_EXSETSEL, 0, page.at(0));
+}
+
+// Bold ranges of a RichEdit, one character at a time.
 std::string BoldRanges(HWND text, const std::string& brk) {
   const int length = static_cast<int>(brk.size());
-  DWORD pid = 0;
-  GetWindowThreadProcessId(text, &pid);
-  HANDLE proc = OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE, pid);
-  if (!proc) return "?";
-  void* remote = VirtualAllocEx(proc, nullptr, 4096, MEM_COMMIT, PAGE_READWRITE);
-  if (!remote) {
-    CloseHandle(proc);
-    return "?";
-  }
-  char* rbase = static_cast<char*>(remote);
+  RemotePage page(text);
+  if (!page.ok()) return "?";
   std::string out;
   int runStart = -1, lastBold = -1;
   for (int i = 0; i <= length; ++i) {
@@ -113,15 +143,12 @@ std::string BoldRanges(HWND text, const std::string& brk) {
       // Line breaks carry the format of whatever stands around them; a run
       // ends at its last bold character and goes on across a break.
       if (brk[i]) continue;
-      CHARRANGE cr = {i, i + 1};
-      SIZE_T n = 0;
-      WriteProcessMemory(proc, rbase, &cr, sizeof cr, &n);
-      SendMessageA(text, EM_EXSETSEL, 0, reinterpret_cast<LPARAM>(rbase));
+      Select(text, page, i, i + 1);
       CHARFORMATA cf = {};
       cf.cbSize = sizeof cf;
-      WriteProcessMemory(proc, rbase + 64, &cf, sizeof cf, &n);
-      SendMessageA(text, EM_GETCHARFORMAT, SCF_SELECTION, reinterpret_cast<LPARAM>(rbase + 64));
-      ReadProcessMemory(proc, rbase + 64, &cf, sizeof cf, &n);
+      page.put(64, &cf, sizeof cf);
+      SendMessageA(text, EM_GETCHARFORMAT, SCF_SELECTION, page.at(64));
+      page.get(64, &cf, sizeof cf);
       bold = (cf.dwMask & CFM_BOLD) && (cf.dwEffects & CFE_BOLD);
     }
     if (bold) {
@@ -133,13 +160,29 @@ std::string BoldRanges(HWND text, const std::string& brk) {
       runStart = -1;
     }
   }
-  CHARRANGE home = {0, 0};
-  SIZE_T n = 0;
-  WriteProcessMemory(proc, rbase, &home, sizeof home, &n);
-  SendMessageA(text, EM_EXSETSEL, 0, reinterpret_cast<LPARAM>(rbase));
-  VirtualFreeEx(proc, remote, 0, MEM_RELEASE);
-  CloseHandle(proc);
+  Select(text, page, 0, 0);
   return out;
+}
+
+// Client y of the first character of a line of a RichEdit (EM_POSFROMCHAR
+// with a POINTL pointer), -1 when it cannot be asked.
+long LineTop(HWND text, RemotePage& page, int line) {
+  const LRESULT index = SendMessageA(text, EM_LINEINDEX, line, 0);
+  if (index < 0) return -1;
+  POINTL pt = {-1, -1};
+  page.put(128, &pt, sizeof pt);
+  SendMessageA(text, EM_POSFROMCHAR, static_cast<WPARAM>(page.at(128)), index);
+  page.get(128, &pt, sizeof pt);
+  return pt.y;
+}
+
+// "top of the last line, line height" of a RichEdit with several lines.
+std::string LastLine(HWND text) {
+  const int lines = static_cast<int>(SendMessageA(text, EM_GETLINECOUNT, 0, 0));
+  RemotePage page(text);
+  if (!page.ok() || lines < 2) return "";
+  const long first = LineTop(text, page, 0), second = LineTop(text, page, 1), last = LineTop(text, page, lines - 1);
+  return std::to_string(last) + "," + std::to_string(second - first);
 }
 
 // One byte per character: 1 for CR and LF.
@@ -244,6 +287,10 @@ int main(int argc, char** argv) {
     report += "lines=" + std::to_string(static_cast<long>(SendMessageA(f.text, EM_GETLINECOUNT, 0, 0))) + "\n";
     const bool rich = _strnicmp(ClassOf(f.text).c_str(), "RICHEDIT", 8) == 0;
     report += "bold=" + (rich ? BoldRanges(f.text, BreakMask(text)) : std::string()) + "\n";
+    if (rich) report += "last_line=" + LastLine(f.text) + "\n";
+    RECT tc;
+    GetClientRect(f.text, &tc);
+    report += "text_client=" + std::to_string(tc.right) + "," + std::to_string(tc.bottom) + "\n";
   }
   HWND focus = FocusOf(f.wnd);
   int focusIndex = -1;
@@ -283,6 +330,10 @@ int main(int argc, char** argv) {
     PostMessageA(f.wnd, WM_SYSCOMMAND, SC_CLOSE, 0);
   } else if (action == "wmclose") {
     PostMessageA(f.wnd, WM_CLOSE, 0, 0);
+  } else if (action == "autoplay") {
+    DWORD_PTR reply = 0;
+    SendMessageTimeoutA(f.wnd, RegisterWindowMessageA("QueryCancelAutoPlay"), 0, 0, SMTO_NORMAL, 5000, &reply);
+    report += "reply=" + std::to_string(static_cast<unsigned long>(reply)) + "\n";
   } else if (action == "quit") {
     PostThreadMessageA(GetWindowThreadProcessId(f.wnd, nullptr), WM_QUIT, atoi(arg), 0);
   }

@@ -1,4 +1,5 @@
-// Run-log name and line format, line-end normalisation and the debug chunker.
+// Run-log name and line format, line-end normalisation, exception lines and
+// the 128-byte chunker behind the debug channel.
 #include <gtest/gtest.h>
 
 #include <string>

@@ -6,7 +6,8 @@
 //   dbgprobe file TEXT-ESCAPED    text (\n \r escapes) to the debug file only
 //   dbgprobe quiet COUNT          COUNT lines with no viewer expected; exit 0
 //   dbgprobe runlog ON INDENT MSG...  run-log lines (ON 0/1); prints the log name to stdout
-//   dbgprobe append FILE COUNT TAG    COUNT numbered lines appended to FILE
+//   dbgprobe append FILE COUNT TAG    COUNT numbered lines appended to FILE; first
+//                                     writes FILE.TAG.ready and waits for FILE.go
 #include <windows.h>
 
 #include <cstdio>
@@ -80,6 +81,10 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (cmd == "append" && argc >= 5) {
+    // Both writers start together, so that their appends really overlap.
+    std::string file = argv[2];
+    AppendTextToFile(file + "." + argv[4] + ".ready", "1");
+    for (int i = 0; i < 6000 && GetFileAttributesA((file + ".go").c_str()) == INVALID_FILE_ATTRIBUTES; ++i) Sleep(10);
     int count = std::atoi(argv[3]);
     int failed = 0;
     for (int i = 0; i < count; ++i) {

@@ -2,17 +2,13 @@
 // temporary-space question and the installer engine's command line.
 #include "launcher/StubUtil.h"
 
-#include <cstdio>
-
 #include "driver/CmdLine.h"
 #include "util/Utils.h"
 
 std::string FormatMB(double bytes) {
   double mb = bytes > 0 ? bytes / 1048576.0 : 0.0;
   int decimals = mb > 10 ? 1 : (mb < 1 ? 3 : 2);
-  char buf[64];
-  std::snprintf(buf, sizeof buf, "%.*f", decimals, mb);
-  return buf;
+  return FloatFixed(mb, decimals);
 }
 
 std::string DiskBaseName(const std::string& payloadPath) {

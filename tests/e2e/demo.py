@@ -13,8 +13,10 @@ MIB = 1 << 20
 
 def product(folder):
     os.makedirs(folder, exist_ok=True)
+    # The big file goes third, so the progress bar stands part-way while it is written.
     files = [('Engine.exe', None), ('readme.txt', b'Demo product.\r\nThanks for installing.\r\n' * 50),
-             ('license.txt', b'Free to use for the demo.\r\n' * 200), ('app.dll', os.urandom(2 * MIB))]
+             ('data.pak', 'big'), ('license.txt', b'Free to use for the demo.\r\n' * 200),
+             ('app.dll', os.urandom(2 * MIB))]
     # A larger data file so that extraction lasts long enough to be seen.
     text = b'record of the demo database, row after row\r\n' * 24000
     with open(os.path.join(folder, 'data.pak'), 'wb') as f:
@@ -25,11 +27,14 @@ def product(folder):
         if data is None:
             paths += ['--as', name, W.helper('fakeengine')]
             continue
+        if data == 'big':
+            paths.append(os.path.join(folder, name))
+            continue
         p = os.path.join(folder, name)
         with open(p, 'wb') as f:
             f.write(data)
         paths.append(p)
-    return paths + [os.path.join(folder, 'data.pak')]
+    return paths
 
 
 def setup_folders():
@@ -54,15 +59,20 @@ def main():
     report = os.path.join(work, 'engine.txt')
     env = {'FAKE_ENGINE_OUT': W.winpath(report), 'FAKE_ENGINE_ATOM': '1', 'FAKE_ENGINE_EXIT': '3010'}
     t0 = time.monotonic()
-    p = W.spawn(setup, ['/lang=en'], env=env)
+    # Started from a Windows parent, which reads the full 32-bit exit code.
+    result = os.path.join(work, 'exit.txt')
+    p = W.spawn(W.helper('runexit'), [W.winpath(result), W.winpath(setup), '/lang=en'], env=env)
     # The screenshot is taken once the big file is being written.
     while p.poll() is None and not os.path.exists(shot):
-        if any(os.path.exists(os.path.join(d, 'data.pak')) for d in setup_folders()):
-            time.sleep(0.3)
+        big = [os.path.join(d, 'data.pak') for d in setup_folders() if os.path.exists(os.path.join(d, 'data.pak'))]
+        if big:
             subprocess.run(['import', '-window', 'root', shot], env=dict(os.environ), check=False)
+            print('screenshot taken with %.1f of 120 MiB of data.pak written' % (os.path.getsize(big[0]) / MIB))
         time.sleep(0.05)
-    code = p.wait(300)
+    p.wait(300)
     elapsed = time.monotonic() - t0
+    with open(result) as f:
+        code = int(f.read().strip().partition('=')[2])
 
     print('stub exit code: %d (the engine ended with 3010)' % code)
     print('whole run: %.1f s' % elapsed)

@@ -30,6 +30,25 @@ def linux_path(win):
     raise ValueError(win)
 
 
+def vm_hwm_kib(name):
+    """Largest VmHWM among the processes whose command line names the given exe."""
+    best = 0
+    for pid in os.listdir('/proc'):
+        if not pid.isdigit():
+            continue
+        try:
+            with open('/proc/%s/cmdline' % pid, 'rb') as f:
+                if name.encode() not in f.read():
+                    continue
+            with open('/proc/%s/status' % pid) as f:
+                m = re.search(r'VmHWM:\s+(\d+)', f.read())
+        except OSError:
+            continue
+        if m:
+            best = max(best, int(m.group(1)))
+    return best
+
+
 def read_report(path):
     """The fake engine's report: cmdline, exe, folder, atom and {name: (size, hash, dos)}."""
     out = {'files': {}}
@@ -237,6 +256,32 @@ class PayloadTest(SetupCase):
         self.assert_product_seen(rep, files)
         self.assert_folder_gone(rep)
 
+    def test_gigabyte_file_extracts_in_bounded_memory(self):
+        src = os.path.join(self.dir, 'p', 'huge.bin')
+        os.makedirs(os.path.dirname(src))
+        size = 1 << 30
+        with open(src, 'wb') as f:
+            f.truncate(size)  # zeros, read back quickly from a sparse file
+        exe = pack(os.path.join(self.dir, 'gigsetup.exe'), {'Engine.exe': ENGINE, 'huge.bin': src})
+        p = W.spawn(exe, env=self.env(FAKE_ENGINE_COPY=''))
+        peak = 0
+        try:
+            while p.poll() is None:
+                peak = max(peak, vm_hwm_kib('gigsetup.exe'))
+                time.sleep(0.1)
+        finally:
+            if p.poll() is None:
+                p.kill()
+        self.assertEqual(p.returncode, 0)
+        rep = read_report(self.report)
+        got_size, got_hash, _ = rep['files']['huge.bin']
+        self.assertEqual(got_size, size)
+        # FNV-1a over zero bytes only multiplies by the prime.
+        self.assertEqual(got_hash, 1469598103934665603 * pow(1099511628211, size, 1 << 64) % (1 << 64))
+        self.assertGreater(peak, 0, 'the stub process was not seen')
+        self.assertLess(peak, 200 * 1024, 'the stub held %d KiB at its peak' % peak)
+        self.assert_folder_gone(rep)
+
     def test_checksum_1234_accepts_a_changed_payload(self):
         files = product(os.path.join(self.dir, 'p'), extra=[('stored.bin', os.urandom(5000))])
         exe = pack(os.path.join(self.dir, 'setup.exe'), files, '--no-checksum')
@@ -336,6 +381,10 @@ class DiskSetTest(SetupCase):
 class DialogTest(SetupCase):
     """Cases that answer the stub's message boxes through the UI robot."""
 
+    def tearDown(self):
+        # A box left open by a failed case must not answer the next case's questions.
+        R.robot(self.dir, 'wmclose', timeout_ms=300, after_ms=1000)
+
     def start(self, exe, args=(), **env):
         if os.path.exists(self.report):
             os.remove(self.report)
@@ -372,6 +421,11 @@ class DialogTest(SetupCase):
         engine = open(ENGINE, 'rb').read()
         good = S.record('|Engine.exe|0|', engine)
         temp = W.wine_temp()
+        outside = [os.path.join(temp, 'escaped.txt'), os.path.join(temp, 'a'), os.path.join(self.dir, 'escaped.txt'),
+                   os.path.join(W.PREFIX, 'drive_c', 'escaped.txt')]
+        for path in outside:  # left by an earlier, faulty build
+            shutil.rmtree(path, ignore_errors=True) if os.path.isdir(path) else (
+                os.remove(path) if os.path.exists(path) else None)
         cases = [
             ('parent folder', S.record('|..\\escaped.txt|0|', b'x')),
             ('slash', S.record('|a/escaped.txt|0|', b'x')),
@@ -387,11 +441,10 @@ class DialogTest(SetupCase):
                 # Total size deliberately just the engine's: the bomb inflates far beyond it.
                 open(exe, 'wb').write(S.build(image, texts + [good, rec], 2, len(engine) + 10))
                 self.assert_bad_crc(self.start(exe))
-                for leftover in ('escaped.txt', 'a'):
-                    self.assertFalse(os.path.exists(os.path.join(temp, leftover)), leftover)
-                self.assertFalse(os.path.exists(os.path.join(self.dir, 'escaped.txt')))
-                self.assertFalse([n for n in os.listdir(temp) if n.startswith('SETUP_') and
-                                  os.path.exists(os.path.join(temp, n, 'Engine.exe'))])
+                for path in outside:
+                    self.assertFalse(os.path.exists(path), path)
+                work = os.path.join(temp, 'SETUP_%d' % (dos_time(os.path.getmtime(exe)) & 0xFFFF))
+                self.assertFalse(os.path.exists(work), 'the working folder stayed')
 
     def test_no_to_the_temporary_space_question_extracts_nothing(self):
         files = product(os.path.join(self.dir, 'p'))
@@ -401,8 +454,9 @@ class DialogTest(SetupCase):
         self.assertTrue(box.found, 'no question')
         self.assertIn('Zendra will extract files to your Temp Drive (C:)', box.text)
         self.assertRegex(box.text, r'Estimated space required on your Temp drive is:\s+\d+\.\d+ MB')
-        setup_dirs = [os.path.join(W.wine_temp(), n) for n in os.listdir(W.wine_temp()) if n.startswith('SETUP_')]
-        self.assertTrue(all(os.listdir(d) == [] for d in setup_dirs), 'files extracted before the answer')
+        work = os.path.join(W.wine_temp(), 'SETUP_%d' % (dos_time(os.path.getmtime(exe)) & 0xFFFF))
+        self.assertTrue(os.path.isdir(work), work)
+        self.assertEqual(os.listdir(work), [], 'files extracted before the answer')
         no = [i for i, b in enumerate(box.buttons) if 'No' in b.caption]
         R.robot(self.dir, 'press', no[0])
         self.assertEqual(self.finish(p), 0)

@@ -6,7 +6,6 @@
 #include <ctime>
 #endif
 #include <cmath>
-#include <cstdio>
 #include <cstring>
 
 #include "ui/ZSUB.h"
@@ -283,29 +282,57 @@ std::string ThousandsSep(const std::string& numberText) {
   return r;
 }
 
+// Fixed-point text of v with the given decimals, "." as separator. Written by
+// hand: the C library's float formatter would add some 20 KiB to the stub.
+static std::string FixedText(double v, int digits) {
+  if (v != v) return "0";  // NaN
+  const bool neg = v < 0;
+  if (neg) v = -v;
+  double scale = 1;
+  for (int i = 0; i < digits; i++) scale *= 10;
+  std::string r;
+  if (v * scale < 9.0e18) {
+    r = UIntToStr(static_cast<uint64_t>(v * scale + 0.5));
+    if (digits > 0) {
+      if (r.size() < static_cast<size_t>(digits) + 1) r.insert(0, digits + 1 - r.size(), '0');
+      r.insert(r.size() - digits, 1, '.');
+    }
+  } else if (v < 1e20) {
+    // Beyond 64 bits: the first 19 significant digits, then zeros.
+    int exp10 = 0;
+    double m = v;
+    while (m >= 1e19) {
+      m /= 10;
+      exp10++;
+    }
+    r = UIntToStr(static_cast<uint64_t>(m + 0.5)) + std::string(static_cast<size_t>(exp10), '0');
+    if (digits > 0) r += "." + std::string(static_cast<size_t>(digits), '0');
+  } else {
+    // More whole digits than 20 significant ones: scientific form, d.ddd...E+NN.
+    int exp10 = 0;
+    double m = v;
+    while (m >= 10) {
+      m /= 10;
+      exp10++;
+    }
+    std::string mant = UIntToStr(static_cast<uint64_t>(m * 1e18 + 0.5));
+    r = mant.substr(0, 1) + "." + mant.substr(1) + "0E+" + ZeroPad(exp10, 2);
+  }
+  if (neg && r.find_first_not_of("0.") != std::string::npos) r.insert(0, 1, '-');
+  return r;
+}
+
 std::string FormatUnits(double value, double unit, int decimals, bool thousands) {
   if (!(unit > 0)) unit = 1;  // a zero unit would divide by zero; count plain units
   const double q = value / unit;
-  char buf[400];
-  if (decimals < 1)
-    std::snprintf(buf, sizeof buf, "%.0f", std::ceil(q));
-  else
-    std::snprintf(buf, sizeof buf, "%.1f", q);
-  std::string r(buf);
-  if (r == "-0") r = "0";
-  if (r == "-0.0") r = "0.0";
+  std::string r = decimals < 1 ? FixedText(std::ceil(q), 0) : FixedText(q, 1);
   return thousands ? ThousandsSep(r) : r;
 }
 
 std::string FloatFixed(double value, int digits, char decimalSep) {
   if (digits < 0) digits = 0;
   if (digits > 18) digits = 18;
-  char buf[400];
-  if (std::fabs(value) >= 1e20)
-    std::snprintf(buf, sizeof buf, "%.19E", value);  // beyond 20 significant digits
-  else
-    std::snprintf(buf, sizeof buf, "%.*f", digits, value);
-  return ReplaceChar(buf, '.', decimalSep);
+  return ReplaceChar(FixedText(value, digits), '.', decimalSep);
 }
 
 int64_t RandomIntSeeded(int64_t low, int64_t high, uint64_t seed) {

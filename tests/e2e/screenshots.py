@@ -1,0 +1,108 @@
+#!/usr/bin/env python3
+"""Screenshots of the program's windows under Xvfb, saved as PNGs in
+build/screenshots/ (`make screenshots`).
+
+Each case is one function `shot_NAME(outdir, workdir)` that shows a window,
+saves its picture and closes it; `main` runs every function whose name starts
+with "shot_" (or only those named on the command line), so adding a screenshot
+is adding one function.
+"""
+import os, subprocess, sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import wineenv
+from robot import BoxRun
+
+OUT = os.path.join(wineenv.BUILD, 'screenshots')
+BUTTONS = '|&OK|&Cancel|&Yes|&No|&Abort|&Retry|&Ignore|'
+MARGIN = 8
+
+
+def capture(report, path):
+    """Saves the screen area of the window in `report` (plus a small margin)."""
+    l, t, r, b = report.rect
+    l, t = max(0, l - MARGIN), max(0, t - MARGIN)
+    w, h = r + MARGIN - l, b + MARGIN - t
+    subprocess.run(['import', '-window', 'root', '-crop', '%dx%d+%d+%d' % (w, h, l, t), '+repage', path],
+                   check=True, env=dict(os.environ), timeout=60)
+    print('saved', os.path.relpath(path, wineenv.ROOT))
+
+
+def shoot_box(outdir, workdir, name, kind, env=None, **opts):
+    """Shows one message box through boxgui, saves it as NAME.png, closes it."""
+    with BoxRun(workdir, kind, env=env, **opts) as run:
+        report = run.robot('none')
+        if not report.found:
+            raise RuntimeError('no box for ' + name)
+        capture(report, os.path.join(outdir, name + '.png'))
+        run.robot('wmclose')
+        run.finish()
+
+
+def shot_msgbox_error(outdir, workdir):
+    shoot_box(outdir, workdir, 'msgbox_error', 'error', owner=0,
+              text='The file <B>setup.dat</B> could not be read.<P>Please check the disk and try again.')
+
+
+def shot_msgbox_attention(outdir, workdir):
+    shoot_box(outdir, workdir, 'msgbox_attention', 'attention', owner=1,
+              text='Setup needs 120 MB of free space on drive C:.')
+
+
+def shot_msgbox_yesno(outdir, workdir):
+    shoot_box(outdir, workdir, 'msgbox_yesno', 'yesno', owner=0, timeout=60000,
+              text='A new version is available.<P>Do you want to install it now?')
+
+
+def shot_msgbox_okcancel(outdir, workdir):
+    shoot_box(outdir, workdir, 'msgbox_okcancel', 'okcancel', owner=1,
+              text='Setup will close the running program.<P><T>Click <B>OK</B> to go on.')
+
+
+def shot_msgbox_abort_retry_ignore(outdir, workdir):
+    shoot_box(outdir, workdir, 'msgbox_abort_retry_ignore', 'raw', owner=2, flags=0x232, buttons=BUTTONS,
+              caption='Disk', text='Insert disk <B>2</B> and press Retry.')
+
+
+def shot_msgbox_long_text(outdir, workdir):
+    words = ' '.join('word%d' % i for i in range(160))
+    shoot_box(outdir, workdir, 'msgbox_long_text', 'attention', owner=0,
+              text='<B>A long message:</B><P>' + words)
+
+
+def shot_msgbox_hebrew(outdir, workdir):
+    path = os.path.join(workdir, 'hebrew.txt')
+    with open(path, 'wb') as f:
+        f.write('שלום עולם. זוהי הודעה מימין לשמאל.'.encode('cp1255'))
+    shoot_box(outdir, workdir, 'msgbox_hebrew', 'raw', env={'LC_ALL': 'he_IL.UTF-8'}, owner=1, flags=0x21,
+              buttons=BUTTONS, charset=177,
+              caption='Hebrew', textfile=wineenv.winpath(path), font='Tahoma,8,177')
+
+
+def shot_msgbox_plain_edit(outdir, workdir):
+    env = {'WINEDLLOVERRIDES': wineenv.base_env()['WINEDLLOVERRIDES'] + ';riched32=d'}
+    shoot_box(outdir, workdir, 'msgbox_plain_edit', 'okcancel', env=env, owner=0,
+              text='Shown without the rich text control.<P>Second line.')
+
+
+def main():
+    wanted = sys.argv[1:]
+    wineenv.start()
+    os.makedirs(OUT, exist_ok=True)
+    workdir = wineenv.temp_dir('shots')
+    failed = 0
+    shots = [(n, f) for n, f in sorted(globals().items()) if n.startswith('shot_') and callable(f)]
+    for name, fn in shots:
+        if wanted and name[5:] not in wanted and name not in wanted:
+            continue
+        try:
+            fn(OUT, workdir)
+        except Exception as e:  # one broken case must not hide the others
+            failed += 1
+            print('FAILED', name, e)
+    wineenv.stop()
+    return 1 if failed else 0
+
+
+if __name__ == '__main__':
+    sys.exit(main())

@@ -156,6 +156,22 @@ class StartupTest(unittest.TestCase):
         xs = [(c.split(',')[0].lower(), int(c.split(',')[1])) for c in kv['child']]
         self.assertEqual(xs, [('static', 122), ('msctls_progress32', 70), ('msctls_progress32', 70)])
 
+    def test_progress_display_and_status_line(self):
+        report = os.path.join(self.dir, 'progress.txt')
+        rc, _ = W.run(W.helper('progressprobe'), [W.winpath(report)], timeout=60)
+        self.assertEqual(rc, 0)
+        kv = {k: v[0] for k, v in read_kv(report).items()}
+        self.assertEqual(kv['range'], '0,%d' % (70000 & 0xFFFF))  # the 16-bit maximum
+        # The progress bar counts files; the activity bar cycles 0..5.
+        steps = [kv['step%d' % i] for i in range(1, 8)]
+        self.assertEqual(steps, ['1,1', '2,2', '3,3', '4,4', '5,5', '6,0', '7,1'])
+        self.assertEqual(kv['after_kind2'], '1')
+        self.assertEqual(kv['rtl_style'], '50000002,00002000')
+        self.assertEqual(kv['ltr_style'], '50000000,00000000')
+        self.assertEqual(kv['text'], 'Plain')
+        self.assertEqual((kv['activity_visible'], kv['activity_shown']), ('0', '1'))
+        self.assertEqual(kv['ended'], '1')
+
 
 if __name__ == '__main__':
     unittest.main()

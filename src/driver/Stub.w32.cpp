@@ -18,34 +18,6 @@ bool IsSpanCdLevel1();
 bool IsSpanCdLevel2();
 void RunSpanCdCopy();
 
-std::string OwnExePath() {
-  static std::string path;
-  if (path.empty()) {
-    char buf[MAX_PATH + 1] = {};
-    DWORD n = GetModuleFileNameA(nullptr, buf, MAX_PATH);
-    path.assign(buf, n);
-  }
-  return path;
-}
-
-std::string OwnParams() {
-  static std::string params;
-  static bool done = false;
-  if (!done) {
-    params = OwnParamsOf(GetCommandLineA(), OwnExePath());
-    done = true;
-  }
-  return params;
-}
-
-std::string SwitchValue(const std::string& name, const std::string& def) {
-  return SwitchValueIn(OwnParams(), name, def);
-}
-
-int64_t SwitchInt(const std::string& name, int64_t def) { return SwitchIntIn(OwnParams(), name, def); }
-
-bool HasSwitch(const std::string& name) { return HasSwitchIn(OwnParams(), name); }
-
 static std::string OwnFileName() { return Trim(ExtractFileName(OwnExePath())); }
 
 static std::string AgentExeName() { return OwnFileInfo ? Trim(OwnFileInfo->AgentExeName()) : std::string(); }

@@ -12,15 +12,6 @@
 #include "paths/RunTimeDir.h"
 #include "paths/ShellDir.h"
 
-// The folder getters read "/OriginExe=" through the process's switch reader.
-// This program has no program entry of the stub, so it binds the reader to its
-// own command line the same way.
-std::string SwitchValue(const std::string& name, const std::string& def) {
-  char exe[MAX_PATH + 1] = {0};
-  GetModuleFileNameA(nullptr, exe, MAX_PATH);
-  return SwitchValueIn(OwnParamsOf(GetCommandLineA(), exe), name, def);
-}
-
 namespace {
 
 void Put(const char* key, const std::string& value) { std::printf("%s=%s\n", key, value.c_str()); }

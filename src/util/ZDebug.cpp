@@ -14,18 +14,7 @@ void AppendTwoDigits(std::string& out, int v) {
 }
 
 // The thread ID right-aligned in five columns; longer IDs are written whole.
-std::string PaddedId(uint32_t id) {
-  char digits[16];
-  int n = 0;
-  do {
-    digits[n++] = static_cast<char>('0' + id % 10);
-    id /= 10;
-  } while (id != 0);
-  std::string out;
-  for (int i = n; i < 5; ++i) out += ' ';
-  while (n > 0) out += digits[--n];
-  return out;
-}
+std::string PaddedId(uint32_t id) { return FitWidth(UIntToStr(id), 5, ' '); }
 
 bool IsNameDelimiter(char c) { return c == '\\' || c == '/' || c == ':'; }
 

@@ -7,11 +7,11 @@ saves its picture and closes it; `main` runs every function whose name starts
 with "shot_" (or only those named on the command line), so adding a screenshot
 is adding one function.
 """
-import os, subprocess, sys
+import os, subprocess, sys, time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import wineenv
-from robot import BoxRun
+from robot import BoxRun, robot
 
 OUT = os.path.join(wineenv.BUILD, 'screenshots')
 BUTTONS = '|&OK|&Cancel|&Yes|&No|&Abort|&Retry|&Ignore|'
@@ -83,6 +83,67 @@ def shot_msgbox_plain_edit(outdir, workdir):
     env = {'WINEDLLOVERRIDES': wineenv.base_env()['WINEDLLOVERRIDES'] + ';riched32=d'}
     shoot_box(outdir, workdir, 'msgbox_plain_edit', 'okcancel', env=env, owner=0,
               text='Shown without the rich text control.<P>Second line.')
+
+
+def _main_window_setup(workdir, name, *opts):
+    """A setup whose extraction lasts a few seconds: 48 MiB, half random."""
+    folder = os.path.join(workdir, name)
+    os.makedirs(folder, exist_ok=True)
+    data = os.path.join(folder, 'data.pak')
+    text = b'row of the product database, one after another\r\n' * 22000
+    with open(data, 'wb') as f:
+        for i in range(48):
+            f.write(os.urandom(1 << 20) if i % 2 else text[:1 << 20])
+    small = os.path.join(folder, 'readme.txt')
+    with open(small, 'w') as f:
+        f.write('readme\n')
+    setup = os.path.join(folder, 'Setup.exe')
+    wineenv.stubpack('build', '--stub', wineenv.STUB, '-o', setup, '--main', 'Engine.exe', '--activity-bar',
+                     *opts, small, '--as', 'Engine.exe', wineenv.helper('fakeengine'), data, '--as', 'notes.txt', small)
+    return setup
+
+
+def shoot_main_window(outdir, workdir, name, *opts, env=None):
+    """Runs a setup and saves its progress window while the big file is written."""
+    setup = _main_window_setup(workdir, name, *opts)
+    temp = wineenv.wine_temp()
+    proc = wineenv.spawn(setup, env=env)
+    full = os.path.join(workdir, name + '-screen.png')
+    try:
+        deadline = time.time() + 120
+        while time.time() < deadline and proc.poll() is None:
+            busy = [d for d in os.listdir(temp) if d.startswith('SETUP_') and
+                    os.path.exists(os.path.join(temp, d, 'data.pak'))] if os.path.isdir(temp) else []
+            if busy:
+                # Taken at once, while the progress bar stands part-way; the
+                # window's place is asked afterwards (it does not move).
+                subprocess.run(['import', '-window', 'root', full], check=True, env=dict(os.environ), timeout=60)
+                break
+            time.sleep(0.05)
+        report = robot(workdir, 'none', cls=wineenv.winpath(setup), timeout_ms=5000, after_ms=0, env=env)
+        if not report.found or not os.path.exists(full):
+            raise RuntimeError('no main window for ' + name)
+        l, t, r, b = report.rect
+        l, t = max(0, l - MARGIN), max(0, t - MARGIN)
+        out = os.path.join(outdir, name + '.png')
+        subprocess.run(['convert', full, '-crop', '%dx%d+%d+%d' % (r + MARGIN - l, b + MARGIN - t, l, t), '+repage',
+                        out], check=True, timeout=60)
+        print('saved', os.path.relpath(out, wineenv.ROOT))
+        proc.wait(180)
+    finally:
+        if proc.poll() is None:
+            proc.kill()
+
+
+def shot_main_window_progress(outdir, workdir):
+    shoot_main_window(outdir, workdir, 'main_window_progress')
+
+
+def shot_main_window_hebrew(outdir, workdir):
+    lang = os.path.join(workdir, 'hebrew.ini')
+    with open(lang, 'wb') as f:
+        f.write('[HEBREW]\nCharset=177\ns0=התקנה\ns1=מחלץ קבצים...\n'.encode('cp1255'))
+    shoot_main_window(outdir, workdir, 'main_window_hebrew', '--lang', lang, env={'LC_ALL': 'he_IL.UTF-8'})
 
 
 def main():

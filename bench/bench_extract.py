@@ -12,6 +12,10 @@ import wineenv as W
 
 ROUNDS = int(os.environ.get('BENCH_ROUNDS', '3'))
 MIB = 1 << 20
+# Fixed pauses of a whole setup run: first timer tick 1000, before extraction 1000,
+# end of extraction 500, after it 1000, after the engine start 1000, the first
+# 500 ms step of the engine wait, and 1000 after the engine ended.
+RUN_PAUSES_MS = 6000
 
 
 def text_like(n, seed):
@@ -201,12 +205,13 @@ def main():
         mb = raw / MIB
         unc = med(stub_unc)
         print('  stub UnCompressTime      %7.0f ms  %6.1f MiB/s' % (unc, mb / (unc / 1000)))
-        print('  stub wall (whole run)    %7.0f ms  (includes 3500 ms of fixed pauses)' % (med(stub_wall) * 1000))
+        print('  stub wall (whole run)    %7.0f ms  (includes %d ms of fixed pauses)' % (med(stub_wall) * 1000,
+                                                                                 RUN_PAUSES_MS))
         print('  NSIS wall (silent)       %7.0f ms  %6.1f MiB/s' % (med(nsis_wall) * 1000, mb / med(nsis_wall)))
         print('  bare inflate loop        %7.0f ms  %6.1f MiB/s  (wall %.0f ms)' %
               (med(bare_ms), mb / (med(bare_ms) / 1000), med(bare_wall) * 1000))
         pairs_bare = [u / b for u, b in zip(stub_unc, bare_ms) if b]
-        pairs_nsis = [(w - 3.5) / n for w, n in zip(stub_wall, nsis_wall) if n == n and n > 0]
+        pairs_nsis = [(w - RUN_PAUSES_MS / 1000) / n for w, n in zip(stub_wall, nsis_wall) if n == n and n > 0]
         if pairs_bare:
             print('  ratio stub UnCompressTime / bare loop: %.2f (paired median)' % med(pairs_bare))
         if pairs_nsis:

@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include "launcher/StubUtil.h"
+#include "paths/ShellDir.h"
 #include "payload/PackX.h"
 #include "ui/ZMsgBox.h"
 #include "util/Files.h"
@@ -18,21 +19,12 @@ bool g_tempDriveSearched;   // FindTempDrive ran
 std::string g_altRoot;      // FindTempDrive: X:\TEMP (or X:\TEMP\TEMP) on a roomier drive
 std::string g_altTemp;      // AltTempFolder: g_altRoot + "_" + random number
 
-std::string SystemTempFolder() {  // with exactly one trailing backslash
-  char buf[MAX_PATH + 1] = {0};
-  DWORD n = GetTempPathA(sizeof buf, buf);
-  std::string t = (n && n <= MAX_PATH) ? std::string(buf, n) : std::string("C:\\");
-  while (t.size() > 1 && t.back() == '\\') t.pop_back();
-  return t + "\\";
-}
-
 uint16_t ExeTimeWord() {
-  char exe[MAX_PATH + 1] = {0};
-  GetModuleFileNameA(nullptr, exe, MAX_PATH);
   WIN32_FILE_ATTRIBUTE_DATA fa;
   FILETIME local;
   WORD d = 0, t = 0;
-  if (GetFileAttributesExA(exe, GetFileExInfoStandard, &fa) && FileTimeToLocalFileTime(&fa.ftLastWriteTime, &local))
+  if (GetFileAttributesExA(GetExePath().c_str(), GetFileExInfoStandard, &fa) &&
+      FileTimeToLocalFileTime(&fa.ftLastWriteTime, &local))
     FileTimeToDosDateTime(&local, &d, &t);
   return t;
 }
@@ -54,7 +46,7 @@ double ProbeDrive(char letter) {
 
 std::string SetupTempFolder() {
   if (g_setupTemp.empty()) {
-    g_setupTemp = SystemTempFolder() + "SETUP_" + IntToStr(ExeTimeWord());
+    g_setupTemp = GetTempDir(true) + "SETUP_" + IntToStr(ExeTimeWord());
     if (DirExists(g_setupTemp)) DeleteTree(g_setupTemp, true, nullptr);
     ForceDirectories(g_setupTemp);
   }
@@ -66,7 +58,7 @@ bool FindTempDrive() {
     g_tempDriveSearched = true;
     double free[3];
     for (int i = 0; i < 3; i++) free[i] = ProbeDrive(static_cast<char>('C' + i));
-    char sys = UpperCase(SystemTempFolder().substr(0, 1))[0];
+    char sys = UpperCase(GetTempDir(true).substr(0, 1))[0];
     char kept = ChooseTempDrive(sys, free);
     if (kept != sys) {
       g_altRoot = std::string(1, kept) + ":\\TEMP";

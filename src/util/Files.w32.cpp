@@ -3,6 +3,7 @@
 #include <windows.h>
 #include <winioctl.h>
 
+#include "paths/ShellDir.h"
 #include "util/Files.h"
 #include "util/Utils.h"
 #include "util/ZDebug.h"
@@ -30,13 +31,6 @@ const DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 std::string NoTrailingBackslash(std::string s) {
   while (s.size() > 3 && (s.back() == '\\' || s.back() == '/')) s.pop_back();
   return s;
-}
-
-std::string TempFolder() {
-  char buf[MAX_PATH + 1] = {0};
-  DWORD n = GetTempPathA(sizeof buf, buf);
-  if (n == 0 || n > MAX_PATH) return "C:\\";
-  return std::string(buf, n);
 }
 
 }  // namespace
@@ -217,9 +211,8 @@ bool EjectCD(const std::string& path) {
 }
 
 void DeleteMySelf(bool removeFolder) {
-  char exe[MAX_PATH + 1] = {0};
-  GetModuleFileNameA(nullptr, exe, MAX_PATH);
-  const std::string temp = NoTrailingBackslash(TempFolder());
+  const std::string exe = GetExePath();
+  const std::string temp = GetTempDir(false);
   const std::string batch = temp + "\\_DEL_ME_.BAT";
   // The batch must not run inside the folder it removes.
   SetCurrentDirectoryA(temp.c_str());

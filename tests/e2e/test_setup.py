@@ -156,6 +156,22 @@ class EngineContractTest(SetupCase):
                 self.assert_product_seen(rep, files)
                 self.assert_folder_gone(rep)
 
+    def test_trace_lines_of_a_run(self):
+        files = product(os.path.join(self.dir, 'p'))
+        exe = pack(os.path.join(self.dir, 'setup.exe'), files)
+        with W.DebugViewer(self.dir) as viewer:
+            self.assertEqual(self.run_setup(exe), 0)
+            time.sleep(0.5)
+            viewer.close()
+            lines = viewer.text().split('\r\n')
+        self.assertIn('FileInfo.FilesCount=%d' % len(files), lines)
+        self.assertIn('FileLen=%d' % os.path.getsize(exe), lines)
+        self.assertIn('========= ForegroundOp=TRUE ==========', lines)
+        self.assertTrue([l for l in lines if re.fullmatch(r'UnCompressTime: \d+ MS', l)], lines)
+        started = [l for l in lines if ' ==== WinExec(Engine.exe) >>' in l]
+        self.assertEqual(len(started), 1, lines)
+        self.assertRegex(started[0], r'^\d+ ==== WinExec\(Engine\.exe\) >>.*\\Engine\.exe /TH_ID=_\d+ /OriginExe=".*"<<$')
+
     def test_engine_exit_code_becomes_the_stubs(self):
         files = product(os.path.join(self.dir, 'p'))
         exe = pack(os.path.join(self.dir, 'setup.exe'), files)
@@ -210,6 +226,44 @@ class EngineContractTest(SetupCase):
         self.assertEqual(self.run_setup(exe, FAKE_ENGINE_ATOM=0, FAKE_ENGINE_EXIT=3), 3)
         rep = read_report(self.report)
         self.assert_folder_gone(rep)
+
+    def test_shortcuts_removed_only_after_a_completed_run(self):
+        files = product(os.path.join(self.dir, 'p'))
+        cases = [  # (engine completes, RemoveStartUpShortcut, RemoveCheckForNewUpdateShortcut, what stays)
+            (True, '1', '0', {'check.lnk'}),
+            (True, '1', '1', set()),
+            (False, '1', '1', {'startup.lnk', 'check.lnk'}),
+            (True, '0', 'yes', {'startup.lnk', 'check.lnk'}),
+        ]
+        for done, rs, rc_, stays in cases:
+            with self.subTest(done=done, rs=rs, rc=rc_):
+                folder = os.path.join(self.dir, 'prod-%s-%s-%s' % (done, rs, rc_))
+                os.makedirs(folder)
+                exe = pack(os.path.join(folder, 'setup.exe'), files, '--info-file', 'Prod.beta.info')
+                links = {n: os.path.join(folder, n) for n in ('startup.lnk', 'check.lnk')}
+                for path in links.values():
+                    open(path, 'w').close()
+                with open(os.path.join(folder, 'Prod.original'), 'w') as f:
+                    f.write('[UnInstall]\r\nStartUpLink=%s\r\nCheckforNewUpdateLink=%s\r\n' %
+                            (W.winpath(links['startup.lnk']), W.winpath(links['check.lnk'])))
+                with open(os.path.join(folder, 'Prod.beta.info'), 'w') as f:
+                    f.write('[NewSetup]\r\nRemoveStartUpShortcut=%s\r\nRemoveCheckForNewUpdateShortcut=%s\r\n' %
+                            (rs, rc_))
+                self.assertEqual(self.run_setup(exe, FAKE_ENGINE_ATOM=1 if done else 0), 0)
+                self.assertEqual({n for n, p in links.items() if os.path.exists(p)}, stays)
+
+    def test_span_level_two_without_the_flag_still_removes_itself(self):
+        files = product(os.path.join(self.dir, 'p'))
+        folder = os.path.join(self.dir, 'copy folder')
+        os.makedirs(folder)
+        exe = pack(os.path.join(folder, 'setup.exe'), files)
+        self.assertEqual(self.run_setup(exe, ['/SpanCdLvl=2']), 0)
+        rep = read_report(self.report)
+        self.assertNotIn('/SpanCdLvl=', rep['cmdline'])
+        t0 = time.monotonic()
+        while time.monotonic() - t0 < 30 and os.path.exists(folder):
+            time.sleep(0.2)
+        self.assertFalse(os.path.exists(folder), os.listdir(folder) if os.path.exists(folder) else '')
 
     def test_lingering_dialog_keeps_the_stub_waiting(self):
         files = product(os.path.join(self.dir, 'p'))
@@ -319,9 +373,15 @@ class PayloadTest(SetupCase):
         files = product(os.path.join(self.dir, 'p'))
         agent = 'Tool.AutoUpdate.exe'
         exe = pack(os.path.join(self.dir, 'setup.exe'), files, '--make-agent', '--agent-exe', 'sub\\' + agent)
-        self.assertEqual(self.run_setup(exe), 0)
+        with W.DebugViewer(self.dir) as viewer:
+            self.assertEqual(self.run_setup(exe), 0)
+            time.sleep(0.5)
+            viewer.close()
+            self.trace = viewer.text()
         rep = read_report(self.report)
         self.assert_product_seen(rep, files, extra_names=[agent])
+        agent_line = re.compile(r'\d+ New AU-Agent: ' + re.escape(rep['folder'] + '\\' + agent))
+        self.assertTrue([l for l in self.trace.split('\r\n') if agent_line.fullmatch(l)], self.trace)
         setup = open(exe, 'rb').read()
         copy = open(os.path.join(self.copy, agent), 'rb').read()
         end = S.text_blocks_end(setup)
@@ -419,7 +479,7 @@ class DialogTest(SetupCase):
         image = S.stub_image(base)
         texts = [S.text_block('|'), S.text_block('|http://|.ini|.exe|x|0|')]
         engine = open(ENGINE, 'rb').read()
-        good = S.record('|Engine.exe|0|', engine)
+        good = S.record('|Engine.exe*|0|', engine)
         temp = W.wine_temp()
         outside = [os.path.join(temp, 'escaped.txt'), os.path.join(temp, 'a'), os.path.join(self.dir, 'escaped.txt'),
                    os.path.join(W.PREFIX, 'drive_c', 'escaped.txt')]
@@ -445,6 +505,25 @@ class DialogTest(SetupCase):
                     self.assertFalse(os.path.exists(path), path)
                 work = os.path.join(temp, 'SETUP_%d' % (dos_time(os.path.getmtime(exe)) & 0xFFFF))
                 self.assertFalse(os.path.exists(work), 'the working folder stayed')
+
+    def test_only_the_first_failed_write_is_reported(self):
+        files = product(os.path.join(self.dir, 'p'))
+        base = open(pack(os.path.join(self.dir, 'base.exe'), files), 'rb').read()
+        engine = open(ENGINE, 'rb').read()
+        # Names Windows refuses to create: each write fails, inside the working folder.
+        blocks = [S.text_block('|'), S.text_block('|http://|.ini|.exe|x|0|'), S.record('|bad?1.txt|0|', b'12345'),
+                  S.record('|bad?2.txt|0|', b'123'), S.record('|Engine.exe*|0|', engine)]
+        exe = os.path.join(self.dir, 'unsaved.exe')
+        open(exe, 'wb').write(S.build(S.stub_image(base), blocks, 3, len(engine) + 8))
+        p = self.start(exe)
+        box = R.robot(self.dir, 'press', 0)
+        self.assertTrue(box.found, 'no message box')
+        self.assertIn('bad?1.txt', box.text)
+        self.assertIn('Unable to save Extracted File!', box.text)
+        self.assertIn('Data Size: \t5 Bytes', box.text)
+        self.assertFalse(R.robot(self.dir, 'none', timeout_ms=4000).found, 'a second save error was shown')
+        self.assertEqual(self.finish(p), 0)
+        self.assertTrue(self.engine_ran(), 'extraction should go on after a failed write')
 
     def test_no_to_the_temporary_space_question_extracts_nothing(self):
         files = product(os.path.join(self.dir, 'p'))

@@ -210,12 +210,14 @@ def main():
         print('  NSIS wall (silent)       %7.0f ms  %6.1f MiB/s' % (med(nsis_wall) * 1000, mb / med(nsis_wall)))
         print('  bare inflate loop        %7.0f ms  %6.1f MiB/s  (wall %.0f ms)' %
               (med(bare_ms), mb / (med(bare_ms) / 1000), med(bare_wall) * 1000))
-        pairs_bare = [u / b for u, b in zip(stub_unc, bare_ms) if b]
-        pairs_nsis = [(w - RUN_PAUSES_MS / 1000) / n for w, n in zip(stub_wall, nsis_wall) if n == n and n > 0]
+        # Speed ratios (higher is better for the stub), paired run by run.
+        pairs_bare = [b / u for u, b in zip(stub_unc, bare_ms) if u]
+        pairs_nsis = [n / (w - RUN_PAUSES_MS / 1000) for w, n in zip(stub_wall, nsis_wall)
+                      if n == n and w > RUN_PAUSES_MS / 1000]
         if pairs_bare:
-            print('  ratio stub UnCompressTime / bare loop: %.2f (paired median)' % med(pairs_bare))
+            print('  speed vs bare loop: %.2fx (UnCompressTime, paired median; goal >= 0.8)' % med(pairs_bare))
         if pairs_nsis:
-            print('  ratio (stub wall - fixed pauses) / NSIS wall: %.2f (paired median)' % med(pairs_nsis))
+            print('  speed vs NSIS: %.2fx (stub wall less fixed pauses, paired median; goal >= 2)' % med(pairs_nsis))
         if watch:
             print('  stub peak memory while extracting: VmHWM %.1f MiB, largest VmRSS seen %.1f MiB' %
                   (watch.hwm / 1024, watch.rss / 1024))

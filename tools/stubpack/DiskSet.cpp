@@ -17,25 +17,6 @@ using namespace pack;
 
 namespace {
 
-bool ReadContent(const std::string& path, std::string& out, std::string& error) {
-  BinFile f;
-  if (!f.Open(path)) {
-    error = "cannot open " + path + ": " + std::strerror(errno);
-    return false;
-  }
-  uint64_t size = f.Size();
-  if (size > 0x7FFF0000u) {
-    error = path + " is too large to be packed (" + std::to_string(size) + " bytes)";
-    return false;
-  }
-  out.assign(size_t(size), '\0');
-  if (size && !f.ReadAt(0, &out[0], size_t(size))) {
-    error = "cannot read " + path;
-    return false;
-  }
-  return true;
-}
-
 std::string DiskPath(const std::string& base, int disk) {
   char num[16];
   std::snprintf(num, sizeof num, ".%03d", disk);
@@ -115,7 +96,7 @@ bool BuildDiskSet(const PackOptions& opt, const std::string& image, const std::s
 
   for (const PackFile& f : opt.files) {
     std::string content;
-    if (!ReadContent(f.source, content, error)) return false;
+    if (!ReadWholeFile(f.source, content, error)) return false;
     const std::string header = RecordHeaderText(f, FileDosDateTime(f.source));
     // A piece needs its header and one byte at least, else it goes to the next disk.
     const uint64_t smallest = 4 + header.size() + 1 + (content.empty() ? 0 : 1);

@@ -24,6 +24,8 @@ constexpr uint64_t kMaxRecordContent = 0x7FFF0000u;
 
 const char kDelims[] = "|*^!~@#$&\xFF";
 
+}  // namespace
+
 bool ReadWholeFile(const std::string& path, std::string& out, std::string& error) {
   BinFile f;
   if (!f.Open(path)) {
@@ -42,8 +44,6 @@ bool ReadWholeFile(const std::string& path, std::string& out, std::string& error
   }
   return true;
 }
-
-}  // namespace
 
 std::string NameProblem(const std::string& name) {
   if (name.empty()) return "an empty name cannot be stored";

@@ -34,6 +34,10 @@ struct PackOptions {
   bool cdSpan = false;
 };
 
+// A whole source file; false with a message naming the file when it cannot be
+// read or is too large for one record.
+bool ReadWholeFile(const std::string& path, std::string& out, std::string& error);
+
 // Why a name cannot be stored, or empty text when it can.
 std::string NameProblem(const std::string& name);
 // "|name|date|" (with "*params" after the name of the main program).

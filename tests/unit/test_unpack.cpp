@@ -90,6 +90,13 @@ struct RecSink : ExtractSink {
   }
 };
 
+// Walks a whole in-memory payload from its first block.
+bool Walk(const Payload& p, RecSink& sink, WalkResult& r) {
+  uint32_t counter = 0;
+  MemSource src(p.bytes);
+  return WalkRecords(src, p.params, counter, sink, r);
+}
+
 std::string TextLike(size_t n) {
   std::string s;
   uint32_t x = 7;
@@ -122,9 +129,7 @@ TEST(UnPackWalk, SoundPayloadGivesEveryFileAndTheMainProgram) {
   Payload p = MakePayload(SoundBlocks());
   RecSink sink;
   WalkResult r;
-  uint32_t counter = 0;
-  MemSource src(p.bytes);
-  ASSERT_TRUE(WalkRecords(src, p.params, counter, sink, r)) << r.reason;
+  ASSERT_TRUE(Walk(p, sink, r)) << r.reason;
   EXPECT_FALSE(r.damaged);
   EXPECT_EQ(counter, 6u);
   EXPECT_EQ(r.files, 3u);
@@ -162,9 +167,7 @@ TEST(UnPackWalk, LargeRecordStreamsInBoundedPieces) {
   Payload p = MakePayload({TextBlock("|"), TextBlock("|"), CompressedBlock(Rec("|big.bin|1|", big))});
   RecSink sink;
   WalkResult r;
-  uint32_t counter = 0;
-  MemSource src(p.bytes);
-  ASSERT_TRUE(WalkRecords(src, p.params, counter, sink, r)) << r.reason;
+  ASSERT_TRUE(Walk(p, sink, r)) << r.reason;
   EXPECT_TRUE(sink.files["big.bin"].data == big);
   EXPECT_LE(sink.maxPiece, kWritePiece);
   // The window gets a turn for every piece read and written.
@@ -176,9 +179,7 @@ TEST(UnPackWalk, EmptyAndZeroLengthRecordsAreSkipped) {
                            StoredBlock(std::string(1, '\0')), CompressedBlock(Rec("|ok.txt|0|", ""))});
   RecSink sink;
   WalkResult r;
-  uint32_t counter = 0;
-  MemSource src(p.bytes);
-  ASSERT_TRUE(WalkRecords(src, p.params, counter, sink, r)) << r.reason;
+  ASSERT_TRUE(Walk(p, sink, r)) << r.reason;
   EXPECT_EQ(sink.order, (std::vector<std::string>{"ok.txt"}));
   EXPECT_TRUE(sink.files["ok.txt"].complete);
   EXPECT_EQ(sink.files["ok.txt"].data, "");
@@ -196,9 +197,7 @@ TEST(UnPackWalk, HostileNamesAreNeverWritten) {
                              CompressedBlock(Rec("|after.txt|0|", "a"))});
     RecSink sink;
     WalkResult r;
-    uint32_t counter = 0;
-    MemSource src(p.bytes);
-    EXPECT_FALSE(WalkRecords(src, p.params, counter, sink, r));
+    EXPECT_FALSE(Walk(p, sink, r));
     EXPECT_TRUE(r.damaged);
     EXPECT_EQ(sink.order, (std::vector<std::string>{"good.txt"}));
   }
@@ -273,9 +272,7 @@ TEST(UnPackWalk, LyingLengthsAreDamage) {
     Payload p = MakePayload({TextBlock("|"), TextBlock("|"), c.block});
     RecSink sink;
     WalkResult r;
-    uint32_t counter = 0;
-    MemSource src(p.bytes);
-    EXPECT_FALSE(WalkRecords(src, p.params, counter, sink, r));
+    EXPECT_FALSE(Walk(p, sink, r));
     EXPECT_TRUE(r.damaged);
     for (auto& f : sink.files) EXPECT_FALSE(f.second.complete) << f.first;
   }
@@ -289,9 +286,7 @@ TEST(UnPackWalk, InflationBeyondTheDeclaredTotalStops) {
   Payload p = MakePayload({TextBlock("|"), TextBlock("|"), Le32(bomb.size()) + bomb}, 2, limit);
   RecSink sink;
   WalkResult r;
-  uint32_t counter = 0;
-  MemSource src(p.bytes);
-  EXPECT_FALSE(WalkRecords(src, p.params, counter, sink, r));
+  EXPECT_FALSE(Walk(p, sink, r));
   EXPECT_TRUE(r.damaged);
   EXPECT_LE(sink.files["bomb.bin"].data.size(), limit);
   EXPECT_FALSE(sink.files["bomb.bin"].complete);
@@ -304,9 +299,7 @@ TEST(UnPackWalk, TotalCountsOverAllRecordsOfAPayload) {
                           2, 1000);
   RecSink sink;
   WalkResult r;
-  uint32_t counter = 0;
-  MemSource src(p.bytes);
-  EXPECT_FALSE(WalkRecords(src, p.params, counter, sink, r));
+  EXPECT_FALSE(Walk(p, sink, r));
   EXPECT_EQ(sink.files["a"].complete, true);
   EXPECT_EQ(sink.files["b"].complete, false);
 }
@@ -325,9 +318,7 @@ TEST(UnPackWalk, HeaderTextWithoutEnd) {
     Payload p = MakePayload({TextBlock("|"), TextBlock("|"), c.block});
     RecSink sink;
     WalkResult r;
-    uint32_t counter = 0;
-    MemSource src(p.bytes);
-    EXPECT_FALSE(WalkRecords(src, p.params, counter, sink, r));
+    EXPECT_FALSE(Walk(p, sink, r));
     EXPECT_TRUE(sink.order.empty());
   }
   // A header text just under the bound is still a file.
@@ -335,9 +326,7 @@ TEST(UnPackWalk, HeaderTextWithoutEnd) {
   Payload p = MakePayload({TextBlock("|"), TextBlock("|"), CompressedBlock(Rec("|" + name + "|0|", "x"))});
   RecSink sink;
   WalkResult r;
-  uint32_t counter = 0;
-  MemSource src(p.bytes);
-  EXPECT_TRUE(WalkRecords(src, p.params, counter, sink, r)) << r.reason;
+  EXPECT_TRUE(Walk(p, sink, r)) << r.reason;
   EXPECT_EQ(sink.files[name].data, "x");
 }
 

@@ -129,7 +129,9 @@ TEST(UnPackWalk, SoundPayloadGivesEveryFileAndTheMainProgram) {
   Payload p = MakePayload(SoundBlocks());
   RecSink sink;
   WalkResult r;
-  ASSERT_TRUE(Walk(p, sink, r)) << r.reason;
+  uint32_t counter = 0;
+  MemSource src(p.bytes);
+  ASSERT_TRUE(WalkRecords(src, p.params, counter, sink, r)) << r.reason;
   EXPECT_FALSE(r.damaged);
   EXPECT_EQ(counter, 6u);
   EXPECT_EQ(r.files, 3u);

@@ -43,8 +43,10 @@ static std::string ClassNameFor(const std::string& s) { return s.size() > 255 ? 
 // readable header is a damaged setup, which the setup run reports.
 static bool IsBareStub() {
   if (OwnFileInfo->HasMagic()) return false;
-  uint64_t imageEnd = PeImageEndOfFile(OwnExePath());
-  return imageEnd > 0 && FileSizeByName(OwnExePath()) <= imageEnd;
+  BinFile f;
+  if (!f.Open(OwnExePath())) return false;
+  uint64_t imageEnd = PeImageEnd(f);
+  return imageEnd > 0 && f.Size() <= imageEnd;
 }
 
 void DoRunStubWin() {

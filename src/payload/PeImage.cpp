@@ -1,35 +1,20 @@
 // Reads just enough of the PE headers to find the end of the image's sections.
 #include "payload/PeImage.h"
-#include <cstdio>
 
-static uint32_t Le32(const std::string& b, size_t o) {
-  return uint8_t(b[o]) | uint8_t(b[o + 1]) << 8 | uint8_t(b[o + 2]) << 16 | uint32_t(uint8_t(b[o + 3])) << 24;
-}
-static uint16_t Le16(const std::string& b, size_t o) { return uint16_t(uint8_t(b[o]) | uint8_t(b[o + 1]) << 8); }
-
-uint64_t PeImageEndFromHeaders(const std::string& h) {
-  if (h.size() < 0x40 || h[0] != 'M' || h[1] != 'Z') return 0;
-  uint64_t pe = Le32(h, 0x3C);
-  if (pe + 24 > h.size() || h.compare(pe, 4, std::string("PE\0\0", 4)) != 0) return 0;
-  uint16_t sections = Le16(h, pe + 6);
-  uint16_t optSize = Le16(h, pe + 20);
-  uint64_t table = pe + 24 + optSize;
+uint64_t PeImageEnd(ByteSource& src) {
+  char mz[2];
+  uint32_t pe, sig, counts, optSize;
+  if (!src.ReadAt(0, mz, 2) || mz[0] != 'M' || mz[1] != 'Z') return 0;
+  if (!src.ReadU32At(0x3C, pe) || !src.ReadU32At(pe, sig) || sig != 0x00004550) return 0;  // "PE\0\0"
+  // Machine and section count share one word; the optional header's size follows at +20.
+  if (!src.ReadU32At(pe + 4, counts) || !src.ReadU32At(pe + 20, optSize)) return 0;
+  const uint32_t sections = counts >> 16;
+  const uint64_t table = uint64_t(pe) + 24 + (optSize & 0xFFFF);
   uint64_t end = 0;
-  for (uint16_t i = 0; i < sections; i++) {
-    uint64_t s = table + 40ull * i;
-    if (s + 40 > h.size()) return 0;
-    uint64_t rawEnd = uint64_t(Le32(h, s + 20)) + Le32(h, s + 16);
-    if (rawEnd > end) end = rawEnd;
+  for (uint32_t i = 0; i < sections; i++) {
+    uint32_t rawSize, rawPtr;
+    if (!src.ReadU32At(table + 40ull * i + 16, rawSize) || !src.ReadU32At(table + 40ull * i + 20, rawPtr)) return 0;
+    if (uint64_t(rawPtr) + rawSize > end) end = uint64_t(rawPtr) + rawSize;
   }
   return end;
-}
-
-uint64_t PeImageEndOfFile(const std::string& path) {
-  FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) return 0;
-  std::string head(4096, '\0');
-  size_t n = std::fread(&head[0], 1, head.size(), f);
-  std::fclose(f);
-  head.resize(n);
-  return PeImageEndFromHeaders(head);
 }

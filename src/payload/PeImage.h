@@ -2,10 +2,8 @@
 // bare stub (nothing appended) from a setup whose payload header is damaged.
 #pragma once
 #include <cstdint>
-#include <string>
+#include "util/FileIO.h"
 
-// End of the last section's raw data, from the section table of an in-memory
-// header block (at least the first 4 KiB of the file). 0 when not a PE image.
-uint64_t PeImageEndFromHeaders(const std::string& head);
-// The same for a file; 0 when it cannot be read or is not a PE image.
-uint64_t PeImageEndOfFile(const std::string& path);
+// End of the last section's raw data, from the section table; 0 when the
+// bytes are not a PE image or its headers run past the end.
+uint64_t PeImageEnd(ByteSource& src);

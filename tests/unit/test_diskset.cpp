@@ -13,32 +13,11 @@
 
 // The builder is compiled into the test binary from its sources.
 #include "../../tools/stubpack/DiskSet.cpp"
+#include "TestDir.h"
 #include "launcher/UnPackCore.h"
 #include "payload/PackX.h"
 
 namespace {
-
-std::string TempDir() {
-  char tmpl[] = "/tmp/diskset-XXXXXX";
-  return mkdtemp(tmpl);
-}
-
-std::string ReadAll(const std::string& path) {
-  std::string out;
-  std::FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) return out;
-  char buf[65536];
-  size_t n;
-  while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) out.append(buf, n);
-  std::fclose(f);
-  return out;
-}
-
-void WriteAll(const std::string& path, const std::string& bytes) {
-  std::FILE* f = std::fopen(path.c_str(), "wb");
-  std::fwrite(bytes.data(), 1, bytes.size(), f);
-  std::fclose(f);
-}
 
 bool Exists(const std::string& p) {
   struct stat st;
@@ -77,12 +56,13 @@ struct Collect : unpack::ExtractSink {
 };
 
 struct DiskSetFixture : ::testing::Test {
-  std::string dir = TempDir();
+  TestDir tmp;
+  std::string dir = tmp.Folder();
   std::map<std::string, std::string> content;
   stubpack::PackOptions opt;
 
   void SetUp() override {
-    WriteAll(dir + "/stub.exe", FakeStub());
+    WriteFile(dir + "/stub.exe", FakeStub());
     content["Engine.exe"] = std::string(40000, 'E');
     content["spans.bin"] = Noise(250000, 1);
     content["empty.txt"] = "";
@@ -92,7 +72,7 @@ struct DiskSetFixture : ::testing::Test {
     opt.langBlocks = "|";
     opt.agentInfo = "|http://|.ini|.exe|x|0|";
     for (const char* n : {"Engine.exe", "spans.bin", "empty.txt", "text.txt"}) {
-      WriteAll(dir + "/" + n, content[n]);
+      WriteFile(dir + "/" + n, content[n]);
       stubpack::PackFile f;
       f.source = dir + "/" + n;
       f.name = n;
@@ -100,7 +80,6 @@ struct DiskSetFixture : ::testing::Test {
       opt.files.push_back(f);
     }
   }
-  void TearDown() override { (void)!std::system(("rm -rf '" + dir + "'").c_str()); }
 
   // Reads disk files first..; checks each one's header and checksum.
   Collect ReadSet(const std::string& first, int expectDisks) {
@@ -123,9 +102,9 @@ struct DiskSetFixture : ::testing::Test {
       EXPECT_EQ(!!(h.Flags & pack::kFlagMultiDisk), disk < expectDisks);
       EXPECT_FALSE(h.Flags & pack::kFlagCdSpan);
       if (opt.diskSize) {
-        EXPECT_LE(ReadAll(path).size(), opt.diskSize);
+        EXPECT_LE(ReadFile(path).size(), opt.diskSize);
       }
-      std::string bytes = ReadAll(path);
+      std::string bytes = ReadFile(path);
       uint64_t end = disk == 1 ? PayloadEnd(bytes) : bytes.size();
       MemSource src(bytes);
       unpack::WalkParams p;
@@ -181,7 +160,7 @@ TEST_F(DiskSetFixture, CdSpanSetupOnlyRelaunches) {
   EXPECT_EQ(h.FilesCount, 0u);
   EXPECT_EQ(h.Checksum, PayloadChecksum(opt.outPath, 74));
   // Disk 1 carries the stub image too, so an agent copy can be made from it.
-  EXPECT_TRUE(IsPEImage(ReadAll(opt.outPath + ".001")));
+  EXPECT_TRUE(IsPEImage(ReadFile(opt.outPath + ".001")));
   Collect c = ReadSet(opt.outPath + ".001", int(res.files.size()) - 1);
   for (auto& kv : content) EXPECT_TRUE(c.files[kv.first] == kv.second) << kv.first;
 }

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "TestDir.h"
 #include "../../tools/stubpack/Scramble.h"
 #include "payload/PackX.h"
 #include "util/FileIO.h"
@@ -121,34 +122,6 @@ uint32_t ReferenceChecksum(const std::string& f, uint32_t headerLen) {
   return sum;
 }
 
-// Temporary files for the path-based routines.
-class TempDir {
- public:
-  TempDir() {
-    char tmpl[] = "/tmp/packx-XXXXXX";
-    dir_ = mkdtemp(tmpl);
-  }
-  ~TempDir() {
-    for (const std::string& f : files_) std::remove(f.c_str());
-    rmdir(dir_.c_str());
-  }
-  std::string Write(const std::string& name, const std::string& bytes) {
-    std::string path = dir_ + "/" + name;
-    std::FILE* f = std::fopen(path.c_str(), "wb");
-    std::fwrite(bytes.data(), 1, bytes.size(), f);
-    std::fclose(f);
-    files_.push_back(path);
-    return path;
-  }
-  std::string Path(const std::string& name) {
-    files_.push_back(dir_ + "/" + name);
-    return files_.back();
-  }
-
- private:
-  std::string dir_;
-  std::vector<std::string> files_;
-};
 
 Fixture TypicalSetup() {
   Fixture fx;
@@ -313,7 +286,7 @@ TEST(PackXHeader, TruncatedAtEveryOffsetNeverCrashes) {
 }
 
 TEST(PackXHeader, PathFormsAndMissingFile) {
-  TempDir dir;
+  TestDir dir;
   Fixture fx = TypicalSetup();
   std::string bytes = Build(fx);
   std::string path = dir.Write("setup.exe", bytes);
@@ -457,7 +430,7 @@ TEST(PackXChecksum, HeaderAndTheEightBytesBeforeItDoNotCount) {
 }
 
 TEST(PackXChecksum, FilesOverFiftyMiBAreNotSummed) {
-  TempDir dir;
+  TestDir dir;
   std::string small = dir.Write("small.bin", "xxxxxxxxxxxxxxxx");
   EXPECT_EQ(PayloadChecksum(small, 0), GetU32LE("xxxx") * 2);
   std::string big = dir.Write("big.bin", "");

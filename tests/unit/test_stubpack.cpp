@@ -13,6 +13,7 @@
 
 // The builder and scanner are tool sources outside the core library; they
 // are compiled into the test binary here so they run under the sanitizers.
+#include "TestDir.h"
 #include "../../tools/stubpack/PackScan.cpp"
 #include "../../tools/stubpack/PackWriter.cpp"
 #include "../../tools/stubpack/Scramble.h"
@@ -22,47 +23,6 @@ using namespace pack;
 
 namespace {
 
-class PackDir {
- public:
-  PackDir() {
-    char tmpl[] = "/tmp/stubpack-XXXXXX";
-    dir_ = mkdtemp(tmpl);
-  }
-  ~PackDir() {
-    std::string cmd = "rm -rf '" + dir_ + "'";
-    if (std::system(cmd.c_str()) != 0) std::fprintf(stderr, "cannot remove %s\n", dir_.c_str());
-  }
-  std::string Write(const std::string& name, const std::string& bytes) {
-    std::string path = Path(name);
-    std::FILE* f = std::fopen(path.c_str(), "wb");
-    std::fwrite(bytes.data(), 1, bytes.size(), f);
-    std::fclose(f);
-    return path;
-  }
-  std::string Path(const std::string& name) const { return dir_ + "/" + name; }
-  std::string Read(const std::string& name) const {
-    std::string out;
-    std::FILE* f = std::fopen(Path(name).c_str(), "rb");
-    if (!f) return out;
-    char buf[65536];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) out.append(buf, n);
-    std::fclose(f);
-    return out;
-  }
-  std::vector<std::string> List() const {
-    std::vector<std::string> names;
-    std::string cmd = "ls -A '" + dir_ + "'";
-    std::FILE* p = popen(cmd.c_str(), "r");
-    char line[512];
-    while (p && std::fgets(line, sizeof line, p)) names.push_back(std::string(line, std::strcspn(line, "\n")));
-    if (p) pclose(p);
-    return names;
-  }
-
- private:
-  std::string dir_;
-};
 
 std::string StubImage() {
   std::mt19937 rng(3);
@@ -77,7 +37,7 @@ std::string StubImage() {
 
 // A setup with a compressible main program, random bytes and an empty file.
 struct Built {
-  PackDir dir;
+  TestDir dir;
   PackOptions opt;
   std::string bytes;
 };
@@ -115,7 +75,7 @@ size_t FirstRecord(const std::string& bytes) {
   return pos;
 }
 
-ScanResult ScanBytes(PackDir& dir, const std::string& bytes, const std::string& name = "scan.exe") {
+ScanResult ScanBytes(TestDir& dir, const std::string& bytes, const std::string& name = "scan.exe") {
   ScanResult s;
   EXPECT_TRUE(ScanContainer(dir.Write(name, bytes), s));
   return s;
@@ -181,16 +141,16 @@ TEST(StubpackBuild, RefusalsLeaveNothingBehind) {
   const std::vector<std::string> before = b.dir.List();
   struct Case {
     const char* what;
-    void (*change)(PackOptions&, PackDir&);
+    void (*change)(PackOptions&, TestDir&);
   };
   const Case cases[] = {
-      {"missing input", [](PackOptions& o, PackDir& d) { o.files.push_back({d.Path("gone.bin"), "gone.bin", "", false}); }},
-      {"missing stub", [](PackOptions& o, PackDir& d) { o.stubPath = d.Path("nostub.exe"); }},
-      {"packed stub", [](PackOptions& o, PackDir& d) { o.stubPath = d.Path("setup.exe"); }},
-      {"bar in name", [](PackOptions& o, PackDir&) { o.files[1].name = "a|b"; }},
-      {"bar in params", [](PackOptions& o, PackDir&) { o.files[0].params = "/a|b"; }},
-      {"same name", [](PackOptions& o, PackDir&) { o.files[2].name = "NOISE.BIN"; }},
-      {"no folder", [](PackOptions& o, PackDir& d) { o.outPath = d.Path("none/setup2.exe"); }},
+      {"missing input", [](PackOptions& o, TestDir& d) { o.files.push_back({d.Path("gone.bin"), "gone.bin", "", false}); }},
+      {"missing stub", [](PackOptions& o, TestDir& d) { o.stubPath = d.Path("nostub.exe"); }},
+      {"packed stub", [](PackOptions& o, TestDir& d) { o.stubPath = d.Path("setup.exe"); }},
+      {"bar in name", [](PackOptions& o, TestDir&) { o.files[1].name = "a|b"; }},
+      {"bar in params", [](PackOptions& o, TestDir&) { o.files[0].params = "/a|b"; }},
+      {"same name", [](PackOptions& o, TestDir&) { o.files[2].name = "NOISE.BIN"; }},
+      {"no folder", [](PackOptions& o, TestDir& d) { o.outPath = d.Path("none/setup2.exe"); }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -3,14 +3,11 @@
 #include <windows.h>
 #include "driver/CmdLine.h"
 #include "driver/Stub.h"
+#include "paths/ShellDir.h"
 
 std::string OwnExePath() {
   static std::string path;
-  if (path.empty()) {
-    char buf[MAX_PATH + 1] = {};
-    DWORD n = GetModuleFileNameA(nullptr, buf, MAX_PATH);
-    path.assign(buf, n);
-  }
+  if (path.empty()) path = GetExePath();
   return path;
 }
 

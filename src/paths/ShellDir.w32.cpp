@@ -4,6 +4,7 @@
 
 #include "driver/Stub.h"
 #include "paths/ShellDir.h"
+#include "util/Files.h"
 #include "util/Settings.h"
 #include "util/Utils.h"
 #include "util/Win64.h"
@@ -14,12 +15,6 @@ const UINT kPathBuffer = 261;
 const size_t kShellBuffer = 1025;
 
 bool SystemLeadByte(unsigned char c) { return IsDBCSLeadByte(c) != 0; }
-
-bool DirExists(const std::string& path) {
-  if (path.empty()) return false;
-  DWORD a = GetFileAttributesA(path.c_str());
-  return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY) != 0;
-}
 
 std::string FromBuffer(const char* buf, UINT n) { return n > 0 && n < kPathBuffer ? std::string(buf, n) : std::string(); }
 

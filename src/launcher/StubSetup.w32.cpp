@@ -8,6 +8,7 @@
 #include "payload/PackX.h"
 #include "ui/ProgressView.h"
 #include "ui/ZMsgBox.h"
+#include "ui/ZMsgBoxLayout.h"
 #include "util/Files.h"
 #include "util/Process.h"
 #include "util/Settings.h"
@@ -16,8 +17,6 @@
 #include "util/ZDebug.h"
 
 namespace {
-
-const char kDefaultButtons[] = "|&OK|&Cancel|&Yes|&No|&Abort|&Retry|&Ignore|";
 
 // The two product shortcuts an update may ask to remove: their paths come from
 // the agent settings file and the permission from the information file, both
@@ -84,7 +83,7 @@ bool ExtractAndRunEngine(const std::string& folder, const std::string& payloadPa
   }
   DbgWriteLn(std::string("========= ForegroundOp=") + (foregroundOp ? "TRUE" : "FALSE") + " ==========");
 
-  const std::string buttons = info.LangString("BtnText", kDefaultButtons);
+  const std::string buttons = info.LangString("BtnText", MsgBoxDefaultButtons);
   if (!foregroundOp || ConfirmTempSpace(work, info)) {
     const std::string prompt =
         info.LangString("s8", "Please insert <B>DISK #<DISK_NUM></B> and press OK to continue");

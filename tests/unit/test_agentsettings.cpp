@@ -64,17 +64,6 @@ class AgentFileTest : public ::testing::Test {
   TAgentInfoFile info{kInfo, kMemIni, ov};
 };
 
-DateTime Dt(int y, int mo, int d, int h = 0, int mi = 0, int s = 0) {
-  DateTime t;
-  t.year = y;
-  t.month = mo;
-  t.day = d;
-  t.hour = h;
-  t.minute = mi;
-  t.second = s;
-  return t;
-}
-
 // ---- Time values ----
 
 TEST(AgentTime, DayCountsFromTheEndOf1899) {
@@ -84,18 +73,18 @@ TEST(AgentTime, DayCountsFromTheEndOf1899) {
     int ms;
     int64_t seconds;
   } cases[] = {
-      {Dt(1899, 12, 30), 0, 0},
-      {Dt(1899, 12, 31), 0, 86400},
-      {Dt(1899, 12, 29, 23, 59, 59), 0, -1},
-      {Dt(1900, 1, 1), 0, 2 * 86400},
-      {Dt(1900, 3, 1), 0, 61 * 86400},  // 1900 has no 29 February
-      {Dt(2000, 1, 1), 0, 36526LL * 86400},
-      {Dt(2000, 2, 29, 12), 0, 36585LL * 86400 + 43200},
-      {Dt(2026, 12, 8, 1, 2, 3), 0, 46364LL * 86400 + 3723},
-      {Dt(2026, 12, 8, 1, 2, 3), 499, 46364LL * 86400 + 3723},
-      {Dt(2026, 12, 8, 1, 2, 3), 500, 46364LL * 86400 + 3724},
-      {Dt(2026, 12, 8, 23, 59, 59), 999, 46365LL * 86400},
-      {Dt(1, 1, 1), 0, -693593LL * 86400},
+      {DateTime{1899, 12, 30}, 0, 0},
+      {DateTime{1899, 12, 31}, 0, 86400},
+      {DateTime{1899, 12, 29, 23, 59, 59}, 0, -1},
+      {DateTime{1900, 1, 1}, 0, 2 * 86400},
+      {DateTime{1900, 3, 1}, 0, 61 * 86400},  // 1900 has no 29 February
+      {DateTime{2000, 1, 1}, 0, 36526LL * 86400},
+      {DateTime{2000, 2, 29, 12}, 0, 36585LL * 86400 + 43200},
+      {DateTime{2026, 12, 8, 1, 2, 3}, 0, 46364LL * 86400 + 3723},
+      {DateTime{2026, 12, 8, 1, 2, 3}, 499, 46364LL * 86400 + 3723},
+      {DateTime{2026, 12, 8, 1, 2, 3}, 500, 46364LL * 86400 + 3724},
+      {DateTime{2026, 12, 8, 23, 59, 59}, 999, 46365LL * 86400},
+      {DateTime{1, 1, 1}, 0, -693593LL * 86400},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(DateTimeText(c.when) + " ms " + std::to_string(c.ms));

@@ -14,16 +14,8 @@ namespace {
 
 // ---- ShotTimeStatus ----
 
-ShotTimeInput Shot(bool probing, bool checkNow, bool testMode, int64_t interval, int64_t last, int64_t now) {
-  ShotTimeInput in;
-  in.probingEnabled = probing;
-  in.checkNowFlag = checkNow;
-  in.testMode = testMode;
-  in.probeSecondsInterval = interval;
-  in.probeSecondsLast = last;
-  in.now = now;
-  return in;
-}
+// probingEnabled, checkNowFlag, testMode, probeSecondsInterval, probeSecondsLast, now
+using Shot = ShotTimeInput;
 
 TEST(ShotTimeStatus, Table) {
   const struct {
@@ -31,25 +23,25 @@ TEST(ShotTimeStatus, Table) {
     ShotTimeInput in;
     int32_t status;
   } cases[] = {
-      {"interval not yet over", Shot(true, false, false, 60, 1000, 1059), 0},
-      {"interval over exactly", Shot(true, false, false, 60, 1000, 1060), 1},
-      {"interval long over", Shot(true, false, false, 60, 1000, 99999), 1},
-      {"once per run", Shot(true, false, false, 0, 1000, 1000), 2},
-      {"once per run, clock before the last check", Shot(true, false, false, 0, 1000, 999), 0},
-      {"never automatically", Shot(true, false, false, -1, 0, 99999), 0},
-      {"other negative interval is a past time", Shot(true, false, false, -5, 1000, 996), 1},
-      {"probing stopped", Shot(false, false, false, 60, 0, 99999), 0},
-      {"check now with probing stopped", Shot(false, true, false, 60, 1000, 1001), 1},
-      {"check now while never automatically", Shot(true, true, false, -1, 1000, 1001), 1},
-      {"check now while once per run is due", Shot(true, true, false, 0, 1000, 1001), 1},
-      {"test mode counts 5 seconds: not yet", Shot(true, false, true, 3600, 1000, 1004), 0},
-      {"test mode counts 5 seconds: over", Shot(true, false, true, 3600, 1000, 1005), 1},
-      {"test mode keeps once per run", Shot(true, false, true, 0, 1000, 1005), 2},
-      {"test mode keeps once per run: not yet", Shot(true, false, true, 0, 1000, 1004), 0},
-      {"test mode keeps never automatically", Shot(true, false, true, -1, 1000, 99999), 0},
-      {"damaged last time far in the future does not wrap", Shot(true, false, false, 60, INT64_MAX, 0), 0},
-      {"damaged interval does not wrap", Shot(true, false, false, INT64_MAX, 1000, INT64_MAX - 1), 0},
-      {"last time far in the past", Shot(true, false, false, 60, INT64_MIN, 0), 1},
+      {"interval not yet over", Shot{true, false, false, 60, 1000, 1059}, 0},
+      {"interval over exactly", Shot{true, false, false, 60, 1000, 1060}, 1},
+      {"interval long over", Shot{true, false, false, 60, 1000, 99999}, 1},
+      {"once per run", Shot{true, false, false, 0, 1000, 1000}, 2},
+      {"once per run, clock before the last check", Shot{true, false, false, 0, 1000, 999}, 0},
+      {"never automatically", Shot{true, false, false, -1, 0, 99999}, 0},
+      {"other negative interval is a past time", Shot{true, false, false, -5, 1000, 996}, 1},
+      {"probing stopped", Shot{false, false, false, 60, 0, 99999}, 0},
+      {"check now with probing stopped", Shot{false, true, false, 60, 1000, 1001}, 1},
+      {"check now while never automatically", Shot{true, true, false, -1, 1000, 1001}, 1},
+      {"check now while once per run is due", Shot{true, true, false, 0, 1000, 1001}, 1},
+      {"test mode counts 5 seconds: not yet", Shot{true, false, true, 3600, 1000, 1004}, 0},
+      {"test mode counts 5 seconds: over", Shot{true, false, true, 3600, 1000, 1005}, 1},
+      {"test mode keeps once per run", Shot{true, false, true, 0, 1000, 1005}, 2},
+      {"test mode keeps once per run: not yet", Shot{true, false, true, 0, 1000, 1004}, 0},
+      {"test mode keeps never automatically", Shot{true, false, true, -1, 1000, 99999}, 0},
+      {"damaged last time far in the future does not wrap", Shot{true, false, false, 60, INT64_MAX, 0}, 0},
+      {"damaged interval does not wrap", Shot{true, false, false, INT64_MAX, 1000, INT64_MAX - 1}, 0},
+      {"last time far in the past", Shot{true, false, false, 60, INT64_MIN, 0}, 1},
   };
   for (const auto& c : cases) EXPECT_EQ(ShotTimeStatus(c.in), c.status) << c.what;
 }
@@ -61,7 +53,7 @@ struct Schedule {
   bool probing = true, checkNow = false, testMode = false;
   int64_t interval = 0, last = 0;
   int32_t Look(int64_t now) {
-    const int32_t s = ShotTimeStatus(Shot(probing, checkNow, testMode, interval, last, now));
+    const int32_t s = ShotTimeStatus(Shot{probing, checkNow, testMode, interval, last, now});
     checkNow = false;
     if (s == shotCheckOnce) probing = false;
     if (s > 0) last = now;

@@ -14,6 +14,7 @@
 #include "agent/AgentSettings.h"
 #include "payload/PackX.h"
 #include "util/FileIO.h"
+#include "util/Files.h"
 
 namespace {
 
@@ -81,21 +82,6 @@ bool Write(const TAgentSettings& s, const std::string& what, int64_t v) {
   return false;
 }
 
-// Overwritten in place with plain file calls, as another program would.
-bool ReplaceFile(const std::string& path, const std::string& source) {
-  std::string text;
-  std::FILE* in = std::fopen(source.c_str(), "rb");
-  if (!in) return false;
-  char buf[4096];
-  size_t n;
-  while ((n = std::fread(buf, 1, sizeof buf, in)) > 0) text.append(buf, n);
-  std::fclose(in);
-  std::FILE* f = std::fopen(path.c_str(), "wb");
-  if (!f) return false;
-  const bool ok = std::fwrite(text.data(), 1, text.size(), f) == text.size();
-  return std::fclose(f) == 0 && ok;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -136,7 +122,8 @@ int main(int argc, char** argv) {
   if (cmd == "reread" && argc >= 4) {
     const TAgentSettings s(argv[2], SystemIni());
     PutInt("before", s.VersionOriginal());
-    PutFlag("replaced", ReplaceFile(argv[2], argv[3]));
+    // Overwritten in place with plain file calls, as another program would.
+    PutFlag("replaced", WriteTextFile(argv[2], ReadFilePart(argv[3], 0, 0), 0, nullptr, false));
     PutInt("after", s.VersionOriginal());
     return 0;
   }

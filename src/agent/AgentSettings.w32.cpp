@@ -4,6 +4,7 @@
 
 #include "agent/AgentSettings.h"
 #include "paths/ShellDir.h"
+#include "payload/OwnPayload.h"
 #include "payload/PackX.h"
 #include "util/Settings.h"
 #include "util/Win64.h"
@@ -28,3 +29,12 @@ TAgentSettings OwnAgentSettings(const TGFileInfo& own) {
 TAgentInfoFile OwnAgentInfoFile(const TGFileInfo& own) {
   return TAgentInfoFile(OwnAgentFiles(own).info, SystemIni(), Overrides);
 }
+
+AgentFiles OwnAgentFiles() {
+  if (!OwnFileInfo) return AgentFiles();
+  return OwnAgentFiles(*OwnFileInfo);
+}
+
+TAgentSettings OwnAgentSettings() { return TAgentSettings(OwnAgentFiles().settings, SystemIni()); }
+
+TAgentInfoFile OwnAgentInfoFile() { return TAgentInfoFile(OwnAgentFiles().info, SystemIni(), Overrides); }

@@ -41,6 +41,11 @@ class AgentSettingsFilesTest(unittest.TestCase):
         self.assertEqual(out['settingsReader'], out['settings'])
         self.assertEqual(out['infoReader'], out['info'])
 
+    def test_no_payload_reads_defaults_and_writes_nothing(self):
+        out = probe('agentcfgprobe', 'nopayload')
+        self.assertEqual((out['settings'], out['info'], out['write']), ('', '', '0'))
+        self.assertEqual((out['FontName'], out['VersionOriginal'], out['SizeOfUpdateFile']), ('Tahoma', '0', '0'))
+
     def test_missing_file_reads_as_defaults(self):
         out = probe('agentcfgprobe', 'settings', winpath(self.path('none.original')))
         expect = {

@@ -411,6 +411,21 @@ TEST(AgentFileAccess, NoAccessGivesDefaults) {
   EXPECT_FALSE(i.RestartProcess());
 }
 
+// Without a payload the paths are empty: nothing is read or written anywhere.
+TEST(AgentFileAccess, EmptyFileNameIsAMissingFile) {
+  MemIni::Clear();
+  MemIni::Put("", "OriginalSetup", "VersionOriginal", "9");
+  MemIni::Put("", "NewSetup", "RestartProcess", "1");
+  TAgentSettings s("", kMemIni);
+  EXPECT_EQ(s.VersionOriginal(), 0);
+  EXPECT_FALSE(s.SetProbeSecondsLast(1));
+  EXPECT_FALSE(s.SetStamp(1));
+  EXPECT_TRUE(MemIni::writes.empty());
+  AgentOverrides ov;
+  EXPECT_FALSE(TAgentInfoFile("", kMemIni, ov).RestartProcess());
+  MemIni::Clear();
+}
+
 // ---- Information file ----
 
 using FlagReader = bool (TAgentInfoFile::*)() const;

@@ -1,5 +1,6 @@
 // Test program for the agent's settings files on disk; prints key=value.
 //   agentcfgprobe files AGENTINFO               OwnAgentFiles for a payload with this AgentInfo
+//   agentcfgprobe nopayload                     the readers for OwnFileInfo when there is none
 //   agentcfgprobe now                           AgentTimeNow and the local clock
 //   agentcfgprobe settings FILE                 every reader of the agent settings file
 //   agentcfgprobe info FILE OVERRIDES           every reader of the information file, overrides parsed first
@@ -97,6 +98,14 @@ int main(int argc, char** argv) {
     Put("settings", f.settings);
     Put("settingsReader", OwnAgentSettings(own).File());
     Put("infoReader", OwnAgentInfoFile(own).File());
+    return 0;
+  }
+  if (cmd == "nopayload") {
+    Put("settings", OwnAgentFiles().settings);
+    Put("info", OwnAgentFiles().info);
+    PrintSettings(OwnAgentSettings());
+    PutFlag("write", OwnAgentSettings().SetProbeSecondsLast(1));
+    PutInt("SizeOfUpdateFile", OwnAgentInfoFile().SizeOfUpdateFile());
     return 0;
   }
   if (cmd == "now") {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "MemIni.h"
 #include "agent/AgentDecide.h"
 
 namespace {
@@ -379,6 +380,51 @@ TEST_F(DecideAUTest, WhereTheSizeComesFrom) {
 TEST_F(DecideAUTest, MissingSizeSourceFailsTheSizeTest) {
   const AuSizeSource none = {nullptr, nullptr, nullptr};
   EXPECT_EQ(DecideAU(Offer(), none).code, 5);
+}
+
+// Each field from its own file and key: the two files share key names (Stamp).
+TEST(ReadAuCheckInput, FieldsFromBothFiles) {
+  MemIni::Clear();
+  const std::string org = "P.original", inf = "P.info";
+  MemIni::Put(org, "OriginalSetup", "VersionOriginal", "3");
+  MemIni::Put(org, "OriginalSetup", "Stamp", "10");
+  MemIni::Put(org, "OriginalSetup", "ReAskSecondsLast", "900000");
+  MemIni::Put(org, "OriginalSetup", "ReAskSecondsInterval", "600");
+  MemIni::Put(org, "OriginalSetup", "ProbeSecondsLast", "1");
+  MemIni::Put(inf, "NewSetup", "VersionNew", "5");
+  MemIni::Put(inf, "NewSetup", "Stamp", "11");
+  MemIni::Put(inf, "NewSetup", "ValidVersions", "3,4");
+  MemIni::Put(inf, "NewSetup", "DownloadURL_UPDATE", "C:\\upd");
+  MemIni::Put(inf, "NewSetup", "NameOfUpdateFile", "Prod_5.exe");
+  MemIni::Put(inf, "NewSetup", "SizeOfUpdateFile", "5000");
+  MemIni::Put(inf, "AutoInform", "NameOfInformFile", "Inform.txt");
+  MemIni::Put(inf, "AutoInform", "SizeOfInformFile", "700");
+  MemIni::Put(inf, "General", "AutoInform", "1");
+  AgentOverrides ov;
+  const AuCheckInput in = ReadAuCheckInput(TAgentSettings(org, kMemIni), TAgentInfoFile(inf, kMemIni, ov));
+  EXPECT_EQ(in.versionOriginal, 3);
+  EXPECT_EQ(in.stampOriginal, 10);
+  EXPECT_EQ(in.reAskSecondsLast, 900000);
+  EXPECT_EQ(in.reAskSecondsInterval, 600);
+  EXPECT_EQ(in.versionNew, 5);
+  EXPECT_EQ(in.stampNew, 11);
+  EXPECT_EQ(in.validVersions, "3,4");
+  EXPECT_EQ(in.downloadUrlUpdate, "C:\\upd");
+  EXPECT_EQ(in.nameOfUpdateFile, "Prod_5.exe");
+  EXPECT_EQ(in.sizeOfUpdateFile, 5000);
+  EXPECT_EQ(in.nameOfInformFile, "Inform.txt");
+  EXPECT_EQ(in.sizeOfInformFile, 700);
+  EXPECT_TRUE(in.autoInform);
+  // What the cycle knows is left as it starts.
+  EXPECT_FALSE(in.infoOk);
+  EXPECT_FALSE(in.manualCheck);
+  EXPECT_FALSE(in.testMode);
+  EXPECT_EQ(in.now, 0);
+  // Missing files: every field its default, which decides code 1 once fetched.
+  MemIni::Clear();
+  AuCheckInput none = ReadAuCheckInput(TAgentSettings(org, kMemIni), TAgentInfoFile(inf, kMemIni, ov));
+  none.infoOk = true;
+  EXPECT_EQ(DecideAU(none, kSizes).code, 1);
 }
 
 TEST(AuResultText, EveryCode) {

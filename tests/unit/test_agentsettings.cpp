@@ -8,50 +8,13 @@
 #include <string>
 #include <vector>
 
+#include "MemIni.h"
 #include "agent/AgentSettings.h"
 #include "payload/PackX.h"
 #include "util/FileIO.h"
 
 namespace {
 
-// ---- An ini file set in memory ----
-// Stores values raw (an empty value stays empty) so the readers' own default
-// rule is what the tests see; section and key names ignore case as Windows does.
-struct MemIni {
-  static std::map<std::string, std::string> values;
-  static std::vector<std::string> writes;  // "file|section|key=value" in order
-  static bool failWrites;
-
-  static std::string Id(const std::string& file, const std::string& section, const std::string& key) {
-    return file + "|" + LowerCase(section) + "|" + LowerCase(key);
-  }
-  static std::string Read(const std::string& file, const std::string& section, const std::string& key,
-                          const std::string& def) {
-    auto it = values.find(Id(file, section, key));
-    return it == values.end() ? def : it->second;
-  }
-  static bool Write(const std::string& file, const std::string& section, const std::string& key,
-                    const std::string& value) {
-    writes.push_back(file + "|" + section + "|" + key + "=" + value);
-    if (failWrites) return false;
-    values[Id(file, section, key)] = value;
-    return true;
-  }
-  static void Clear() {
-    values.clear();
-    writes.clear();
-    failWrites = false;
-  }
-  static void Put(const std::string& file, const std::string& section, const std::string& key,
-                  const std::string& value) {
-    values[Id(file, section, key)] = value;
-  }
-};
-std::map<std::string, std::string> MemIni::values;
-std::vector<std::string> MemIni::writes;
-bool MemIni::failWrites = false;
-
-const IniAccess kMemIni = {MemIni::Read, MemIni::Write};
 const char kSettings[] = "C:\\Prod\\Prod.original";
 const char kInfo[] = "C:\\Prod\\Prod.info";
 

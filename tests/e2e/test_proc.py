@@ -189,20 +189,27 @@ class PosedLookups:
     def test_wait_for_process_end(self):
         self.assertEqual(self.probe('wait', self.missing, 0, 1)['ended'], '1')
         with self.product('A') as a, self.product('B') as b:
-            waiter = subprocess.Popen(['wine', helper('procprobe'), 'wait', self.path['A'], '0', '1'],
-                                      env=dict(wineenv.base_env(), **self.ENV), stdout=subprocess.PIPE)
+            env = dict(wineenv.base_env(), **self.ENV)
+            waiters = {p.tag: subprocess.Popen(['wine', helper('procprobe'), 'wait', self.path[p.tag], '0', '1'],
+                                               env=env, stdout=subprocess.PIPE) for p in (a, b)}
             try:
                 # A wait with a time limit gives up while the process runs.
                 self.assertEqual(self.probe('wait', self.path['A'], 300, 1)['ended'], '0')
-                self.assertIsNone(waiter.poll())
-                open(a.files['quit'], 'w').close()
-                out = waiter.communicate(timeout=60)[0].decode('latin-1')
+                # Each wait ends with its own process: B first, A still waited for.
+                for p, other in ((b, a), (a, None)):
+                    self.assertIsNone(waiters[p.tag].poll())
+                    open(p.files['quit'], 'w').close()
+                    out = waiters[p.tag].communicate(timeout=60)[0].decode('latin-1')
+                    self.assertIn('ended=1', out)
+                    self.assertIn('end=quitfile', p.marker())  # written just before it ended
+                    if other:
+                        self.assertTrue(other.running())
+                        self.assertIsNone(waiters[other.tag].poll())
             finally:
-                if waiter.poll() is None:
-                    waiter.kill()
-            self.assertIn('ended=1', out)
-            self.assertIn('end=quitfile', a.marker())  # written just before A ended
-            self.assertTrue(b.running())
+                for w in waiters.values():
+                    if w.poll() is None:
+                        w.kill()
+                        w.wait(10)
 
     def test_running_and_windowless_program(self):
         with self.product('C', '/nowindow') as c:

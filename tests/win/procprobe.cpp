@@ -2,6 +2,7 @@
 //   procprobe family                        older | nt | newnt
 //   procprobe find METHOD PATH PATHONLY     pid= by snapshot | module | window | list
 //   procprobe findall PATHONLY PATH...     snapshot_I= module_I= window_I= list_I= per path I
+//   procprobe timeit N PATH                 ms_METHOD= average time of each lookup over N calls
 //   procprobe image PID                     image= full path of a process
 //   procprobe running PATH [PATHONLY]       running=0|1
 //   procprobe main PATH PATHONLY            hwnd= pid= class= title= of FindMainWindow
@@ -118,6 +119,21 @@ int main(int argc, char** argv) {
       Put(("module_" + n).c_str(), FindPidByModules(argv[i], only));
       Put(("window_" + n).c_str(), FindPidByWindows(argv[i], only));
       Put(("list_" + n).c_str(), FindPidByTaskList(argv[i], only));
+    }
+  } else if (cmd == "timeit") {
+    const int n = std::atoi(arg(2).c_str());
+    const std::string path = arg(3);
+    struct Method {
+      const char* name;
+      uint32_t (*fn)(const std::string&, bool);
+    } methods[] = {{"snapshot", FindPidBySnapshot},
+                   {"module", FindPidByModules},
+                   {"window", FindPidByWindows},
+                   {"list", FindPidByTaskList}};
+    for (const Method& m : methods) {
+      const int64_t t0 = MilliClock();
+      for (int i = 0; i < n; ++i) m.fn(path, true);
+      std::printf("ms_%s=%.2f\n", m.name, static_cast<double>(MilliClock() - t0) / (n > 0 ? n : 1));
     }
   } else if (cmd == "image") {
     Put("image", ProcessImagePath(static_cast<uint32_t>(std::strtoul(arg(2).c_str(), nullptr, 10))));

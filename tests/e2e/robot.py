@@ -70,6 +70,16 @@ class Report:
         return b - t
 
     @property
+    def client(self):
+        return tuple(int(x) for x in self.raw['client'].split(','))
+
+    def in_client(self, rect):
+        """A screen rectangle (left, top, right, bottom) as client x, y, w, h."""
+        ox, oy = (int(x) for x in self.raw['client_origin'].split(','))
+        l, t, r, b = rect
+        return (l - ox, t - oy, r - l, b - t)
+
+    @property
     def text(self):
         return _unescape(self.raw.get('text', ''))
 

@@ -4,9 +4,8 @@ program registered as the prefix's http and https handler."""
 import os, re, shutil, time, unittest
 
 import wineenv
-from robot import robot
+from robot import InformRun, robot
 
-CLASS = 'ZRichEditBox'
 HANDLER_KEYS = (r'HKCR\http\shell\open\command', r'HKCR\https\shell\open\command')
 ES_RIGHT, ES_READONLY, WS_VSCROLL, WS_EX_RTLREADING = 0x2, 0x800, 0x00200000, 0x2000
 # Hebrew in code page 1255: "shalom olam".
@@ -69,46 +68,6 @@ def opened(workdir):
     os.remove(_recorder + '.log')
     lines.remove(marker)
     return sorted(lines)
-
-
-class InformRun:
-    """One run of informgui; `opts` become its key=value arguments."""
-
-    count = 0
-
-    def __init__(self, workdir, env=None, **opts):
-        self.dir = workdir
-        InformRun.count += 1
-        self.result = os.path.join(workdir, 'inform-result-%d.txt' % InformRun.count)
-        if os.path.exists(self.result):
-            os.remove(self.result)
-        args = [wineenv.winpath(self.result)] + ['%s=%s' % kv for kv in opts.items()]
-        self.proc = wineenv.spawn(wineenv.helper('informgui'), args, env=env)
-
-    def robot(self, action='none', arg=None, **kw):
-        return robot(self.dir, action, arg, cls=CLASS, **kw)
-
-    def finish(self, timeout=60):
-        self.proc.wait(timeout)
-        values = {}
-        with open(self.result, 'rb') as f:
-            for line in f.read().decode('latin-1').splitlines():
-                if '=' in line:
-                    k, v = line.split('=', 1)
-                    values[k] = v
-        return values
-
-    def __enter__(self):
-        return self
-
-    def __exit__(self, *a):
-        if self.proc.poll() is None:
-            robot(self.dir, 'wmclose', cls=CLASS, timeout_ms=500, after_ms=2000)
-            try:
-                self.proc.wait(10)
-            except Exception:
-                self.proc.kill()
-                self.proc.wait()
 
 
 class InformCase(unittest.TestCase):

@@ -2,7 +2,8 @@
 // command line and writes what happened to a file.
 //
 // Usage: informgui.exe RESULT [key=value ...]
-//   title=T  button=CAPTION  text=T  textfile=PATH (raw bytes)  link=URL
+//   title=T  button=CAPTION  buttonfile=PATH  text=T  textfile=PATH  link=URL
+//   (the files are read as raw bytes, for texts outside the code page of argv)
 //   width=N height=N (default 360)  rtl=0|1  face=NAME  points=N (default 8)
 //   charset=N (default 1)  owner=window (a visible owner window is made first)
 //   second=1   after the first box, show a second one titled T + " (2)"
@@ -128,6 +129,7 @@ int main(int argc, char** argv) {
     const char* v = eq + 1;
     if (key == "title") title = v;
     else if (key == "button") button = v;
+    else if (key == "buttonfile") button = ReadFileBytes(v);
     else if (key == "text") text = v;
     else if (key == "textfile") text = ReadFileBytes(v);
     else if (key == "link") link = v;

@@ -28,15 +28,20 @@ def capture(report, path):
     print('saved', os.path.relpath(path, wineenv.ROOT))
 
 
-def shoot_box(outdir, workdir, name, kind, env=None, **opts):
-    """Shows one message box through boxgui, saves it as NAME.png, closes it."""
-    with BoxRun(workdir, kind, env=env, **opts) as run:
-        report = run.robot('none')
+def shoot(outdir, name, run, env=None):
+    """Saves the window that `run` (a BoxRun or InformRun) shows as NAME.png, then closes it."""
+    with run:
+        report = run.robot('none', env=env)
         if not report.found:
-            raise RuntimeError('no box for ' + name)
+            raise RuntimeError('no window for ' + name)
         capture(report, os.path.join(outdir, name + '.png'))
         run.robot('wmclose')
         run.finish()
+
+
+def shoot_box(outdir, workdir, name, kind, env=None, **opts):
+    """Shows one message box through boxgui and saves it."""
+    shoot(outdir, name, BoxRun(workdir, kind, env=env, **opts), env)
 
 
 def shot_msgbox_error(outdir, workdir):
@@ -94,14 +99,8 @@ NOTICE = ('Version 5.2 of the product is available.\r\n\r\n'
 
 
 def shoot_notice(outdir, workdir, name, env=None, **opts):
-    """Shows one notice box through informgui, saves it as NAME.png, closes it."""
-    with InformRun(workdir, env=env, **opts) as run:
-        report = run.robot('none', env=env)
-        if not report.found:
-            raise RuntimeError('no notice box for ' + name)
-        capture(report, os.path.join(outdir, name + '.png'))
-        run.robot('close')
-        run.finish()
+    """Shows one notice box through informgui and saves it."""
+    shoot(outdir, name, InformRun(workdir, env=env, **opts), env)
 
 
 def shot_notice_with_button(outdir, workdir):

@@ -23,20 +23,11 @@
 #include <cstring>
 #include <string>
 
+#include "OwnerWindow.h"
 #include "ui/StubInformDlg.h"
+#include "util/Files.h"
 
 namespace {
-
-std::string ReadFileBytes(const char* path) {
-  std::string s;
-  FILE* f = fopen(path, "rb");
-  if (!f) return s;
-  char buf[4096];
-  size_t n;
-  while ((n = fread(buf, 1, sizeof buf, f)) > 0) s.append(buf, n);
-  fclose(f);
-  return s;
-}
 
 HWND OwnerWnd = nullptr;
 volatile LONG Done = 0;
@@ -104,17 +95,6 @@ DWORD WINAPI WatchBoxes(void*) {
   return 0;
 }
 
-HWND MakeOwnerWindow() {
-  WNDCLASSA wc = {};
-  wc.lpfnWndProc = DefWindowProcA;
-  wc.hInstance = GetModuleHandleA(nullptr);
-  wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
-  wc.lpszClassName = "InformGuiOwner";
-  RegisterClassA(&wc);
-  return CreateWindowExA(0, "InformGuiOwner", "Owner", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 20, 20, 300, 200, nullptr,
-                         nullptr, wc.hInstance, nullptr);
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -129,9 +109,9 @@ int main(int argc, char** argv) {
     const char* v = eq + 1;
     if (key == "title") title = v;
     else if (key == "button") button = v;
-    else if (key == "buttonfile") button = ReadFileBytes(v);
+    else if (key == "buttonfile") button = ReadFilePart(v, 0, 0);
     else if (key == "text") text = v;
-    else if (key == "textfile") text = ReadFileBytes(v);
+    else if (key == "textfile") text = ReadFilePart(v, 0, 0);
     else if (key == "link") link = v;
     else if (key == "width") width = atoi(v);
     else if (key == "height") height = atoi(v);
@@ -142,7 +122,7 @@ int main(int argc, char** argv) {
     else if (key == "second") second = atoi(v) != 0;
     else if (key == "owner") ownerWindow = strcmp(v, "window") == 0;
   }
-  if (ownerWindow) OwnerWnd = MakeOwnerWindow();
+  if (ownerWindow) OwnerWnd = MakeOwnerWindow("InformGuiOwner");
   const uintptr_t owner = reinterpret_cast<uintptr_t>(OwnerWnd);
   HANDLE watcher = CreateThread(nullptr, 0, WatchBoxes, nullptr, 0, nullptr);
   std::string refused = "unset";

@@ -10,7 +10,7 @@
 
 #include "ui/ZBoxCommon.h"
 #include "ui/ZMsgBoxLayout.h"
-#include "ui/ZSUB.h"
+#include "util/ZSUB.h"
 #include "util/Utils.h"
 #include "util/Win64.h"
 

@@ -2,7 +2,7 @@
 #include "agent/InformFile.h"
 
 #include "payload/PackX.h"
-#include "ui/ZSUB.h"
+#include "util/ZSUB.h"
 #include "util/Utils.h"
 
 namespace {

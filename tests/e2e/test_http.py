@@ -82,7 +82,12 @@ class Downloads(HttpCase):
         self.assertEqual(r['steps'], '10')
         self.assertTrue(r['last'].startswith('50000/50000 BytesArr'), r['last'])
 
-    def test_progress_of_a_large_file_in_mb(self):
+    def test_process_wide_bar_reaches_the_observer_set_for_it(self):
+        r = self.download(self.web.url('small.bin'), 'Prod.exe', 'shared=1')
+        # The same start and steps; the process-wide bar is never destroyed, so no finish.
+        self.assertEqual((r['ok'], r['events'], r['steps']), ('1', '0:0:11:1:1', '10'))
+
+    def test_progress_of_a_large_file_in_kb(self):
         r = self.download(self.web.url('big.bin'))
         size = self.files['big.bin']
         steps = int(r['steps'])

@@ -238,6 +238,22 @@ class Queries(HttpCase):
         self.assertEqual(r['released'], '1')
 
 
+class NoWinINet(HttpCase):
+    """With WinINet switched off every call answers its failure instead of crashing."""
+    OFF = {'WINEDLLOVERRIDES': 'mscoree,mshtml=;wininet='}
+
+    def test_every_call_fails_cleanly(self):
+        r = self.download(self.web.url('small.bin'), env=self.OFF)
+        self.assertEqual((r['code'], r['ok'], r['error'], r['module']),
+                         (1, '0', 'Unable to initialize "WinINet.dll"', '<none>'))
+        self.assertEqual(self.listing(), [])
+        self.assertEqual(self.probe('size', self.web.url('small.bin'), winpath(self.result), env=self.OFF)['size'],
+                         '-1')
+        r = self.probe('connected', winpath(self.result), env=self.OFF)
+        self.assertEqual(r['connected'], '0')
+        self.assertNotEqual(r['error'], '')
+
+
 class Https(HttpCase):
     """https URLs go to WinINet as they are; an untrusted certificate fails the download."""
 

@@ -55,7 +55,8 @@ int main(int argc, char** argv) {
   const std::string url = argv[1], dir = std::string(argv[2]) + "\\", resultFile = argv[3];
   const int rounds = static_cast<int>(StrToInt64Def(argv[4], 3));
   HMODULE lib = LoadSystemLibrary("wininet.dll");
-  Bare w{BindProc<decltype(Bare::open)>(lib, "InternetOpenA"), BindProc<decltype(Bare::openUrl)>(lib, "InternetOpenUrlA"),
+  Bare w{BindProc<decltype(Bare::open)>(lib, "InternetOpenA"),
+         BindProc<decltype(Bare::openUrl)>(lib, "InternetOpenUrlA"),
          BindProc<decltype(Bare::read)>(lib, "InternetReadFile"),
          BindProc<decltype(Bare::close)>(lib, "InternetCloseHandle")};
   if (!w.open || !w.openUrl || !w.read || !w.close) return 3;

@@ -163,7 +163,8 @@ uint32_t QueryDosStamp(HINTERNET request) {
   DWORD len = sizeof(st);
   FILETIME ft;
   WORD date = 0, time = 0;
-  if (!api.queryInfo || !api.queryInfo(request, HTTP_QUERY_LAST_MODIFIED | HTTP_QUERY_FLAG_SYSTEMTIME, &st, &len, nullptr) ||
+  if (!api.queryInfo ||
+      !api.queryInfo(request, HTTP_QUERY_LAST_MODIFIED | HTTP_QUERY_FLAG_SYSTEMTIME, &st, &len, nullptr) ||
       !SystemTimeToFileTime(&st, &ft) || !FileTimeToDosDateTime(&ft, &date, &time))
     return 0;
   return (uint32_t(date) << 16) | time;
@@ -283,6 +284,7 @@ bool HTTP_DownloadFile_Incremental(HWND window, const std::string& url, const st
       break;
     }
     const uint32_t stamp = QueryDosStamp(request.Get());
+    // Small values are no windows (callers pass 0 for none).
     if (reinterpret_cast<UINT_PTR>(window) > 10) ShowWindow(window, SW_SHOW);
     std::string tempFile;
     if (!targetFile.empty()) {
@@ -292,8 +294,7 @@ bool HTTP_DownloadFile_Incremental(HWND window, const std::string& url, const st
 
     const uint32_t chunk = ReceiveChunkSize(size);
     if (progressBar) progressBar->Start(1, ProgressMaximum(size, chunk));
-    const uint32_t usize = static_cast<uint32_t>(size);
-    TBytesRate rate(usize > 102400, usize > 10485760);
+    TBytesRate rate = TBytesRate::ForSize(size);
     if (progressBar) PumpWaitingMessages();
 
     std::string buffer(chunk, '\0');

@@ -82,6 +82,14 @@ class Downloads(HttpCase):
         self.assertEqual(r['steps'], '10')
         self.assertTrue(r['last'].startswith('50000/50000 BytesArr'), r['last'])
 
+    def test_window_is_shown_when_the_transfer_starts(self):
+        self.assertEqual(self.download(self.web.url('one.bin'))['visible'], '0')
+        r = self.download(self.web.url('one.bin'), 'one.bin', 'show=1')
+        self.assertEqual((r['ok'], r['visible']), ('1', '1'))
+        # Not for a file that is not there.
+        r = self.download(self.bad.url('zero/one.bin'), 'one.bin', 'show=1')
+        self.assertEqual((r['ok'], r['visible']), ('0', '0'))
+
     def test_process_wide_bar_reaches_the_observer_set_for_it(self):
         r = self.download(self.web.url('small.bin'), 'Prod.exe', 'shared=1')
         # The same start and steps; the process-wide bar is never destroyed, so no finish.

@@ -1,0 +1,294 @@
+// Process lookups and the operations on a found process. The process-status
+// functions are bound at run time from the system folder's PSAPI.
+#include "proc/Process.h"
+
+#include <tlhelp32.h>
+
+#include <vector>
+
+#include "proc/ExecPipe.h"
+#include "proc/ProcessCore.h"
+#include "proc/ProcessViewer.h"
+#include "util/Files.h"
+#include "util/Utils.h"
+#include "util/Win64.h"
+#include "util/ZDebug.h"
+
+namespace {
+
+typedef BOOL(WINAPI* EnumProcessesFn)(DWORD*, DWORD, DWORD*);
+typedef BOOL(WINAPI* EnumProcessModulesFn)(HANDLE, HMODULE*, DWORD, DWORD*);
+typedef DWORD(WINAPI* ModuleTextFn)(HANDLE, HMODULE, LPSTR, DWORD);
+typedef BOOL(WINAPI* QueryImageNameFn)(HANDLE, DWORD, LPSTR, PDWORD);
+
+// Bound on first use; PSAPI stays loaded for the life of the process.
+struct PsapiFns {
+  bool tried = false;
+  EnumProcessesFn enumProcesses = nullptr;
+  EnumProcessModulesFn enumModules = nullptr;
+  ModuleTextFn fileName = nullptr;
+  ModuleTextFn baseName = nullptr;
+};
+PsapiFns g_psapi;  // Psapi(); read by the module lookup, the image path and the end wait
+
+const PsapiFns& Psapi() {
+  if (!g_psapi.tried) {
+    g_psapi.tried = true;
+    HMODULE h = LoadSystemLibrary("psapi.dll");
+    g_psapi.enumProcesses = BindProc<EnumProcessesFn>(h, "EnumProcesses");
+    g_psapi.enumModules = BindProc<EnumProcessModulesFn>(h, "EnumProcessModules");
+    g_psapi.fileName = BindProc<ModuleTextFn>(h, "GetModuleFileNameExA");
+    g_psapi.baseName = BindProc<ModuleTextFn>(h, "GetModuleBaseNameA");
+  }
+  return g_psapi;
+}
+
+const DWORD kQueryLimited = 0x1000;  // PROCESS_QUERY_LIMITED_INFORMATION (Vista and later)
+
+std::string ShortForm(const std::string& path) {
+  if (path.empty()) return std::string();
+  char buf[MAX_PATH + 1] = {0};
+  DWORD n = GetShortPathNameA(path.c_str(), buf, MAX_PATH);
+  return n > 0 && n < MAX_PATH ? std::string(buf, n) : std::string();
+}
+
+ProcessFacts FactsOf(const std::string& image) {
+  ProcessFacts f;
+  f.image = image;
+  if (ExtractFileName(image).size() != image.size()) f.imageShort = ShortForm(image);
+  return f;
+}
+
+// Every process identifier; the buffer grows until the list fits.
+std::vector<DWORD> AllProcessIds() {
+  std::vector<DWORD> ids;
+  if (!Psapi().enumProcesses) return ids;
+  for (DWORD bytes = 1024; bytes <= 4 * 1024 * 1024; bytes += 1024) {
+    ids.assign(bytes / sizeof(DWORD), 0);
+    DWORD got = 0;
+    if (!Psapi().enumProcesses(ids.data(), bytes, &got)) break;
+    if (got < bytes) {
+      ids.resize(got / sizeof(DWORD));
+      return ids;
+    }
+  }
+  ids.clear();
+  return ids;
+}
+
+bool PidListed(DWORD pid) {
+  for (DWORD id : AllProcessIds())
+    if (id == pid) return true;
+  return false;
+}
+
+// The lookup each operation family uses to find a process to act on.
+uint32_t FindPidForAction(const std::string& path, bool byPathOnly) {
+  return CurrentWinFamily() == WinFamily::Older ? FindPidBySnapshot(path, byPathOnly)
+                                                : FindPidByWindows(path, byPathOnly);
+}
+
+}  // namespace
+
+WinFamily CurrentWinFamily() {
+  if (!IsWinNT()) return WinFamily::Older;
+  return IsWindows8OrLater() ? WinFamily::NewerNT : WinFamily::NT;
+}
+
+std::string ProcessImagePath(uint32_t pid) {
+  if (pid == 0) return std::string();
+  char buf[MAX_PATH * 2] = {0};
+  // The image name query reads 64-bit processes from a 32-bit one too.
+  auto query = BindProc<QueryImageNameFn>(GetModuleHandleA("kernel32.dll"), "QueryFullProcessImageNameA");
+  if (query) {
+    HANDLE h = OpenProcess(kQueryLimited, FALSE, pid);
+    if (!h) h = OpenProcess(PROCESS_QUERY_INFORMATION, FALSE, pid);
+    if (h) {
+      DWORD n = sizeof(buf) - 1;
+      BOOL ok = query(h, 0, buf, &n);
+      CloseHandle(h);
+      if (ok && n > 0) return std::string(buf, n);
+    }
+  }
+  if (!Psapi().fileName) return std::string();
+  HANDLE h = OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE, pid);
+  if (!h) return std::string();
+  DWORD n = Psapi().fileName(h, nullptr, buf, sizeof(buf) - 1);
+  CloseHandle(h);
+  return std::string(buf, n < sizeof(buf) ? n : 0);
+}
+
+// ---- Lookups ----
+
+uint32_t FindPidBySnapshot(const std::string& rawPath, bool byPathOnly) {
+  const std::string path = CleanProcessPath(rawPath);
+  if (path.empty()) return 0;
+  const std::string shortPath = ShortForm(path);
+  HANDLE snap = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+  if (snap == INVALID_HANDLE_VALUE) return 0;
+  uint32_t found = 0;
+  PROCESSENTRY32 pe = {};
+  pe.dwSize = sizeof(pe);
+  for (BOOL ok = Process32First(snap, &pe); ok; ok = Process32Next(snap, &pe)) {
+    std::string image = pe.szExeFile;
+    // The NT line stores only a file name here; the full path is read from
+    // the process where the names agree (the Win9x line stores the path).
+    if (ExtractFileName(image).size() == image.size() &&
+        (SameFileName(image, path) || SameFileName(image, shortPath))) {
+      const std::string full = ProcessImagePath(pe.th32ProcessID);
+      if (!full.empty()) image = full;
+    }
+    if (ProcessMatchesPath(path, shortPath, FactsOf(image), byPathOnly)) found = pe.th32ProcessID;
+  }
+  CloseHandle(snap);
+  return found;
+}
+
+uint32_t FindPidByModules(const std::string& rawPath, bool byPathOnly) {
+  const std::string path = CleanProcessPath(rawPath);
+  const PsapiFns& ps = Psapi();
+  if (path.empty() || !ps.enumModules || !ps.fileName || !ps.baseName) return 0;
+  const std::string shortPath = ShortForm(path);
+  const std::vector<DWORD> ids = AllProcessIds();
+  for (size_t i = ids.size(); i-- > 0;) {
+    HANDLE h = OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE, ids[i]);
+    if (!h) continue;
+    HMODULE first = nullptr;
+    DWORD need = 0;
+    char full[257] = {0}, base[257] = {0};
+    if (ps.enumModules(h, &first, sizeof(first), &need) && first) {
+      ps.fileName(h, first, full, 256);
+      ps.baseName(h, first, base, 256);
+    }
+    CloseHandle(h);
+    ProcessFacts f = FactsOf(full[0] ? std::string(full) : std::string(base));
+    if (ProcessMatchesPath(path, shortPath, f, byPathOnly)) return ids[i];
+  }
+  return 0;
+}
+
+uint32_t FindPidByWindows(const std::string& rawPath, bool byPathOnly) {
+  const std::string path = CleanProcessPath(rawPath);
+  if (path.empty()) return 0;
+  const std::string shortPath = ShortForm(path);
+  const std::vector<WindowEntry> list = GetWindowList();
+  for (size_t i = list.size(); i-- > 0;) {
+    const WindowEntry& w = list[i];
+    if (!SameFileName(w.exeName, path) && !SameFileName(w.exeName, shortPath)) continue;
+    // Same file name only; the caller who names one file gets only that file.
+    if (byPathOnly && !ProcessMatchesPath(path, shortPath, FactsOf(ProcessImagePath(w.pid)), true)) continue;
+    return w.pid;
+  }
+  return 0;
+}
+
+uint32_t FindPidByTaskList(const std::string& rawPath, bool byPathOnly) {
+  const std::string path = CleanProcessPath(rawPath);
+  if (path.empty()) return 0;
+  // From the system folder only: a "tasklist.exe" beside the program is not ours to run.
+  char sys[MAX_PATH + 1] = {0};
+  UINT n = GetSystemDirectoryA(sys, MAX_PATH);
+  std::string program = n > 0 && n < MAX_PATH ? std::string(sys, n) : std::string();
+  if (!program.empty() && program.back() != '\\') program += '\\';
+  program += "tasklist.exe";
+  std::string err, out;
+  uint32_t code = 0;
+  RunConsoleCommand(program, "/FO csv", SW_HIDE, nullptr, nullptr, 1, err, out, code);
+  const std::vector<TaskListRow> rows = ParseTaskList(out);
+  if (rows.empty()) {
+    DbgPidLn(" tasklist gave no rows (exit " + IntToStr(code) + "); window lookup instead");
+    return FindPidByWindows(path, byPathOnly);
+  }
+  const std::string shortPath = byPathOnly ? ShortForm(path) : std::string();
+  for (uint32_t pid : TaskListPidsFor(rows, path)) {
+    if (!byPathOnly || ProcessMatchesPath(path, shortPath, FactsOf(ProcessImagePath(pid)), true)) return pid;
+  }
+  return 0;
+}
+
+// ---- Operations ----
+
+bool IsProcessRunning(const std::string& path, bool byPathOnly) {
+  return FindPidForAction(CleanProcessPath(path), byPathOnly) != 0;
+}
+
+bool WaitForProcessEnd(const std::string& rawPath, uint32_t timeoutMs, bool byPathOnly) {
+  const std::string path = CleanProcessPath(rawPath);
+  const int64_t start = MilliClock();
+  auto expired = [&]() { return timeoutMs != 0 && MilliClock() - start >= static_cast<int64_t>(timeoutMs); };
+  const uint32_t pid = FindPidForAction(path, byPathOnly);
+  if (pid == 0) return true;
+  HANDLE h = OpenProcess(SYNCHRONIZE, FALSE, pid);
+  if (!h) {
+    // No handle to wait on: look for the identifier once a second.
+    const bool nt = CurrentWinFamily() != WinFamily::Older;
+    for (;;) {
+      WaitPumping(0, 1000);
+      if (nt ? !PidListed(pid) : !IsProcessRunning(path, byPathOnly)) return true;
+      if (expired()) return false;
+    }
+  }
+  bool ended = false;
+  for (;;) {
+    DWORD r = MsgWaitForMultipleObjects(1, &h, FALSE, 200, QS_ALLINPUT);
+    if (r == WAIT_OBJECT_0) {
+      ended = true;
+      break;
+    }
+    if (r == WAIT_OBJECT_0 + 1) YieldX(1);
+    if (r == WAIT_FAILED || expired()) break;
+  }
+  CloseHandle(h);
+  return ended;
+}
+
+HWND FindMainWindow(const std::string& rawPath, bool byPathOnly) {
+  const std::string path = CleanProcessPath(rawPath);
+  uint32_t pid = 0;
+  switch (CurrentWinFamily()) {
+    case WinFamily::NewerNT: pid = FindPidByTaskList(path, byPathOnly); break;
+    case WinFamily::NT: pid = FindPidByModules(path, byPathOnly); break;
+    case WinFamily::Older: pid = FindPidBySnapshot(path, byPathOnly); break;
+  }
+  if (pid == 0) return nullptr;
+  TAnalizer a(pid);
+  a.Collect();
+  return reinterpret_cast<HWND>(a.Best());
+}
+
+bool PostProcessMessage(const std::string& path, bool byPathOnly, UINT message, WPARAM wParam, LPARAM lParam) {
+  HWND wnd = FindMainWindow(path, byPathOnly);
+  DbgWriteLn("Wnd=" + UIntToStr(reinterpret_cast<uintptr_t>(wnd)));
+  if (!wnd) return false;
+  PostMessageA(wnd, message, wParam, lParam);
+  return true;
+}
+
+// The values 15 and 255 travel as they always have; receivers ignore them.
+bool CloseProcessWindow(const std::string& path, bool byPathOnly) {
+  return PostProcessMessage(path, byPathOnly, WM_CLOSE, 15, 255);
+}
+
+bool QuitProcessWindow(const std::string& path, bool byPathOnly) {
+  return PostProcessMessage(path, byPathOnly, WM_QUIT, 15, 255);
+}
+
+bool TerminateProcessByPath(const std::string& rawPath, bool byPathOnly) {
+  const std::string path = CleanProcessPath(rawPath);
+  const uint32_t pid = FindPidForAction(path, byPathOnly);
+  DbgWriteLn("PID=" + UIntToStr(pid) + "\t   Exists=" + (FileExists(path) ? "TRUE" : "FALSE") + "\t  >" + path +
+             "<");
+  if (pid == 0) return false;
+  HANDLE h = OpenProcess(PROCESS_TERMINATE, FALSE, pid);
+  if (!h) return false;
+  const bool ok = TerminateProcess(h, 0) != 0;
+  CloseHandle(h);
+  return ok;
+}
+
+void WaitWhileWindowExists(const std::string& className, const std::string& title) {
+  // Both empty would name every window: nothing to wait for.
+  if (className.empty() && title.empty()) return;
+  while (FindWindowA(className.empty() ? nullptr : className.c_str(), title.empty() ? nullptr : title.c_str()))
+    YieldX(100);
+}

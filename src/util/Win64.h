@@ -29,6 +29,7 @@ bool ShellOpen(const std::string& file, const std::string& params, int showCmd);
 int64_t MilliClock();
 void YieldX(DWORD ms);
 void WaitPumping(DWORD step, DWORD totalMs);
+void PumpWaitingMessages();  // one pass over the waiting messages, without sleeping
 void SetAutoPlaySuppression(bool on);
 UINT AutoPlayCancelMessage();
 bool DevSwitchOn();

@@ -287,6 +287,8 @@ void YieldX(DWORD ms) {
   Sleep(ms);
 }
 
+void PumpWaitingMessages() { YieldX(0); }
+
 void WaitPumping(DWORD step, DWORD totalMs) {
   step = PumpStep(step, totalMs);
   int64_t deadline = MilliClock() + totalMs;

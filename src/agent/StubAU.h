@@ -1,15 +1,56 @@
-// The auto-update agent: its tick, its X_ copy and control switches, and the
-// run-time state the main window's private messages read and change.
+// The auto-update agent: its process-wide state, the one-second tick and its
+// check cycle, the X_ copy, the control switches and the private messages.
 #pragma once
 #include <windows.h>
 #include <cstdint>
+#include <string>
 
-extern int32_t ShutDownCountdown;  // wm_ShutDown / code 30: quit when it reaches 0; -1 = no limit
-extern bool CheckNowFlag;          // code 31: check at the next tick
-extern int32_t ManualCheckState;   // code 31 with value 2
-extern bool InfoOnlyRequest;       // code 32: next tick only fetches the information file
+// ---- Agent state: set and read on the window's thread only ----
+extern int32_t AutoUpdateTimerCount;  // ticks counted up, -3 at start (WinMain: -/SleepX=); looks at the schedule once > 0
+extern int32_t ShutDownCountdown;     // wm_ShutDown / code 30: ticks left before quitting; -1 = no limit
+extern int32_t ManualCheckState;      // 0 none; 2 requested (code 31, value 2); 1 runs on this tick
+extern bool CheckNowFlag;             // code 31: the next look checks
+extern bool ProbingEnabled;           // tick: cleared after a one-time check (interval 0)
+extern bool InfoOnlyRequest;          // code 32: the next tick only fetches the information file
+extern int32_t AgentStage;            // 0 idle, 1 checking, 2 downloading, 3 installing (code 7)
 
+// Download kinds of DownloadFileAU.
+enum AUKind { AU_INFO = 1, AU_UPDATE = 2, AU_INFORM = 3 };
+
+// ---- The main window's private messages (the driver routes them here) ----
+void AgentShutDownMsg(int32_t count);                   // wm_ShutDown
+void AgentLocalMsg(HWND mainWnd, HWND listener, UINT message);  // wm_LocalMsg
+int32_t HandleAgentMsg(int32_t code, int32_t value);   // wm_AgentMsg
+// Posts the listener's message (wParam code, lParam value) when a listener
+// window and message number are both set; a failed post is ignored.
+void NotifyListener(WPARAM code, LPARAM value);
+
+// ---- Check cycle ----
 void AutoUpdateTick(HWND wnd);
+void PerformShot();
+// True when the code is 6 ("OK"); code and text are always set.
+bool GetOkToPerformAU(bool infoOk, int& code, std::string& text);
+void JustDownloadInfoFile();
+
+// ---- Test mode and downloads ----
+bool CheckTestMode(bool force);
+std::string TestModeFolder();  // the test folder read by the last CheckTestMode
+// True when the file was fetched (and, for UPDATE and INFORM, its token matched).
+bool DownloadFileAU(const std::string& folder, const std::string& fileName, AUKind kind, std::string& errorText);
+bool AgentTokenMatches(const std::string& localPath, AUKind kind);
+
+// ---- Copies and control switches ----
 void CreateAndRun_X_Exe();
-void HandleParamOK(bool xExeWasRunning);
-void CheckTestMode(bool atStart);
+bool HandleParamOK(bool xExeWasRunning);  // true when /STOP=, /WM_MSG= or /TEST= was acted on
+void ReStartAutoUpdateExe();
+// The X_ agent takes over the overrides handed on by /TRANSIENTx=.
+void ApplyTransientSwitch();
+
+// ---- Files of the running agent ----
+std::string XExePath();  // own folder + "X_" + own file name
+class TAgentSettings;
+class TAgentInfoFile;
+struct AgentFiles;
+AgentFiles AgentFilesNow();
+TAgentSettings AgentSettingsNow();  // the agent settings file beside the executable
+TAgentInfoFile AgentInfoNow();      // the information file, read through the overrides

@@ -5,4 +5,3 @@ TGFileInfo* OwnFileInfo = nullptr;
 bool ThisIs_AutoUpdateProg = false;
 std::string StubClassName;
 int32_t ProcessExitCode = 0;
-int64_t AutoUpdateTimerCount = 0;

@@ -9,4 +9,3 @@ extern TGFileInfo* OwnFileInfo;        // startup: payload of the running exe; f
 extern bool ThisIs_AutoUpdateProg;     // startup: header IsAgent != 0
 extern std::string StubClassName;      // DoRunStubWin: class of the main window
 extern int32_t ProcessExitCode;        // setup run: the engine's exit code (0 otherwise)
-extern int64_t AutoUpdateTimerCount;   // agent tick counter; WinMain sets it from "/SleepX="

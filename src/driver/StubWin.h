@@ -19,5 +19,3 @@ void ShowProgress(int kind, int low, int high, int position, int step, const std
 void SetStatusText(const std::string& text, const std::string& faceName, int size, int charset);
 void ShowActivityBar();
 HWND MainWindow();
-void NotifyListener(WPARAM code, LPARAM value);
-int32_t HandleAgentMsg(int32_t code, int32_t value);

@@ -29,8 +29,6 @@ HWND g_activity = nullptr;   // activity bar, hidden until shown
 HFONT g_statusFont = nullptr;
 int g_activityPos = 0;       // cycles 0..5
 bool g_loopEnd = false;      // set by DestroyMainWindow
-HWND g_listener = nullptr;   // set by wm_LocalMsg
-UINT g_listenerMsg = 0;
 
 constexpr int kWidth = 492, kHeight = 110;
 constexpr UINT_PTR kTimerId = 1;
@@ -92,13 +90,10 @@ LRESULT CALLBACK MainWndProc(HWND wnd, UINT msg, WPARAM wp, LPARAM lp) {
       DestroyMainWindow();
       break;
     case wm_ShutDown:
-      ShutDownCountdown = int32_t(wp);
+      AgentShutDownMsg(int32_t(wp));
       break;
     case wm_LocalMsg:
-      g_listener = HWND(wp);
-      g_listenerMsg = UINT(lp);
-      NotifyListener(50, LPARAM(wnd));
-      NotifyListener(51, wm_AgentMsg);
+      AgentLocalMsg(wnd, HWND(wp), UINT(lp));
       break;
     case wm_AgentMsg:
       result = HandleAgentMsg(int32_t(wp), int32_t(lp));
@@ -114,34 +109,9 @@ LRESULT CALLBACK MainWndProc(HWND wnd, UINT msg, WPARAM wp, LPARAM lp) {
 
 HWND MainWindow() { return g_main; }
 
-void NotifyListener(WPARAM code, LPARAM value) {
-  if (g_listener && g_listenerMsg) PostMessageA(g_listener, g_listenerMsg, code, value);
-}
-
-int32_t HandleAgentMsg(int32_t code, int32_t value) {
-  switch (code) {
-    case 30:
-      ShutDownCountdown = value;
-      break;
-    case 31:
-      CheckNowFlag = true;
-      AutoUpdateTimerCount = AutoUpdateTimerCount > 1 ? AutoUpdateTimerCount : 1;
-      if (value == 2) ManualCheckState = 2;
-      break;
-    case 32:
-      InfoOnlyRequest = true;
-      break;
-    default:
-      // The codes that read or change the agent's settings file answer 0
-      // until that file is in place.
-      break;
-  }
-  return 0;
-}
-
 void stub::WinMain() {
   int64_t sleepTicks = SwitchInt("/SleepX=", -1);
-  if (sleepTicks >= 0) AutoUpdateTimerCount = -sleepTicks;
+  if (sleepTicks >= 0) AutoUpdateTimerCount = int32_t(-sleepTicks);
 
   INITCOMMONCONTROLSEX icc = {sizeof(icc), ICC_PROGRESS_CLASS};
   InitCommonControlsEx(&icc);

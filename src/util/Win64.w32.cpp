@@ -4,6 +4,8 @@
 
 #include <cmath>
 
+#include "util/Handles.h"
+#include "util/Process.h"
 #include "util/Settings.h"
 #include "util/Utils.h"
 #include "util/WaitStep.h"
@@ -165,15 +167,11 @@ std::string GetCurrentDomainName() { return GetAccountDomain(GetLoggedUserName()
 // ---- Executable version ----
 
 std::string GetExeVersion(const std::string& path) {
-  std::string file = path;
-  if (file.empty()) {
-    char buf[MAX_PATH + 1] = {0};
-    DWORD n = GetModuleFileNameA(nullptr, buf, MAX_PATH);
-    if (n == 0 || n >= MAX_PATH) return std::string();
-    file.assign(buf, n);
-  }
+  const std::string file = path.empty() ? OwnExePath() : path;
+  if (file.empty()) return std::string();
   // Bound by name so that no version.dll next to the program can be loaded.
-  HMODULE ver = LoadSystemLibrary("version.dll");
+  ModuleHandle version(LoadSystemLibrary("version.dll"));  // freed when the version is read
+  HMODULE ver = version.get();
   if (!ver) return std::string();
   typedef DWORD(WINAPI * SizeFn)(LPCSTR, LPDWORD);
   typedef BOOL(WINAPI * InfoFn)(LPCSTR, DWORD, DWORD, LPVOID);

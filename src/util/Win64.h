@@ -4,6 +4,7 @@
 #include <windows.h>
 #include <cstdint>
 #include <string>
+#include "util/Utils.h"
 
 bool IsWinNT();
 bool IsWindows8OrLater();
@@ -27,6 +28,8 @@ std::string GetWindowTitleText(HWND wnd);
 
 bool ShellOpen(const std::string& file, const std::string& params, int showCmd);
 int64_t MilliClock();
+// The local date and time; the milliseconds go to *milliseconds when given.
+DateTime LocalDateTime(int* milliseconds = nullptr);
 void YieldX(DWORD ms);
 void WaitPumping(DWORD step, DWORD totalMs);
 void PumpWaitingMessages();  // one pass over the waiting messages, without sleeping

@@ -90,6 +90,7 @@ int32_t HandleAgentMsg(int32_t code, int32_t value) {
     case 15: settings.SetReAskSecondsLast(value); break;
     case 20: case 21: case 22: case 23: case 24: case 25:
       Overrides.Set(OverrideForAgentMsg(code), value);
+      DbgWriteLn(" Overrides=" + Overrides.Text());
       break;
     case 30: ShutDownCountdown = value; break;
     case 31:

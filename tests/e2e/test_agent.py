@@ -149,12 +149,17 @@ def kill_copy(x_exe):
                 pass
 
 
+def prepare_prefix():
+    """Wine up, crashes end at once instead of waiting behind a dialog, no test mode."""
+    W.start()
+    W.reg('add', r'HKCU\Software\Wine\WineDbg', '/v', 'ShowCrashDialog', '/t', 'REG_DWORD', '/d', '0', '/f')
+    W.reg('delete', TEST_KEY, '/f')
+
+
 class AgentTestBase(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
-        W.start()
-        W.reg('add', r'HKCU\Software\Wine\WineDbg', '/v', 'ShowCrashDialog', '/t', 'REG_DWORD', '/d', '0', '/f')
-        W.reg('delete', TEST_KEY, '/f')
+        prepare_prefix()
 
     def setUp(self):
         self.installs = []

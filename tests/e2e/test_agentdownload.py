@@ -2,12 +2,12 @@
 program): a setup or inform file from a drive path, a network path and over
 HTTP from nginx and the fault server, the token test, and every row of the
 failure table with the box the user sees."""
-import os, re, shutil, subprocess, time, unittest
+import os, re, shutil, time, unittest
 import wineenv as W
 import robot as R
 import servers
 
-from test_agent import TEST_KEY, date_text, text_of, wait_until, write_ini
+from test_agent import TEST_KEY, date_text, prepare_prefix, text_of, write_ini
 
 TOKEN = 'TOK-31'
 TEXTS = {'s3': 'Aborted by you.', 's4': 'File is missing.', 's5': 'Server did not give it.'}
@@ -39,9 +39,7 @@ def body(box, heading):
 class DownloadTest(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
-        W.start()
-        W.reg('add', r'HKCU\Software\Wine\WineDbg', '/v', 'ShowCrashDialog', '/t', 'REG_DWORD', '/d', '0', '/f')
-        W.reg('delete', TEST_KEY, '/f')
+        prepare_prefix()
 
     def setUp(self):
         self.root = W.temp_dir('agentdl')

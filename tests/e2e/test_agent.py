@@ -259,6 +259,13 @@ class CopiesAndSwitchesTest(AgentTestBase):
         # A plain start while the copy runs makes no second copy.
         inst.run_plain()
         self.assertEqual(inst.count('Create X_ File '), 1)
+        # /_ZZ=99 copies and starts anyway (a restart does so while the old copy
+        # ends); the started copy finds the running one's window and does nothing.
+        inst.run_plain('/_ZZ=99')
+        self.assertEqual(inst.count('Create X_ File '), 2)
+        self.assertEqual(inst.count('WinExec: '), 2)
+        self.assertTrue(wait_until(lambda: inst.count('DoRunStubWin() --- End') >= 5, 30), inst.log())
+        self.assertEqual(inst.count('WinMain'), 1)
         # /STOP=0: the copy quits on its next tick and deletes its file.
         rc, _ = inst.run_plain('/STOP=0')
         self.assertIn('PostProcessMessage(wm_ShutDown) to: ' + W.winpath(inst.x_exe), inst.log())

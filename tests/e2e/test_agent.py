@@ -243,6 +243,24 @@ class CopiesAndSwitchesTest(AgentTestBase):
         self.assertTrue(os.path.exists(inst.info))
         self.assertIsNotNone(read_ini_value(inst.settings, 'OriginalSetup', '__ProbeSecondsLast'))
 
+    def test_manual_check_reports_the_download_error(self):
+        root = W.temp_dir('agentsrv')
+        with servers.Nginx(root) as web:
+            inst = self.install(url=web.url('upd'))
+            inst.write_settings()
+            inst.run_plain('/TEST=2')
+            notice = R.robot(inst.root, 'press', 0, timeout_ms=60000)
+            self.assertTrue(notice.found, inst.log())
+            # The information URL is no drive path: s23 is part of the notice.
+            self.assertEqual(notice.text, 'Check Prodigy.Server.Now?')
+            result = R.robot(inst.root, 'press', 0, timeout_ms=60000)
+            self.assertTrue(result.found, inst.log())
+            head, _, error = result.text.partition('\r\n\r\n')
+            self.assertEqual(head, 'ERROR')
+            self.assertIn(web.url('upd') + '/Prod.info', error)
+            self.assertTrue(wait_until(lambda: not os.path.exists(inst.x_exe), 60), 'X_ copy still there')
+        self.assertIn('GetOkToPerformAU = 0 - Error downloading .INFO file', inst.log())
+
     def test_stop_switch_second_copy_and_restart_switches(self):
         inst = self.install()
         inst.write_settings()

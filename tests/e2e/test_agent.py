@@ -261,6 +261,21 @@ class CopiesAndSwitchesTest(AgentTestBase):
             self.assertTrue(wait_until(lambda: not os.path.exists(inst.x_exe), 60), 'X_ copy still there')
         self.assertIn('GetOkToPerformAU = 0 - Error downloading .INFO file', inst.log())
 
+    def test_manual_check_without_internet_says_s2(self):
+        inst = self.install(url='http://127.0.0.1:9/upd')
+        inst.write_settings()
+        # WinINet switched off: the connection test fails, no request is made.
+        rc, _ = W.run(inst.exe, ['/TEST=2'], env={'WINEDLLOVERRIDES': 'mscoree,mshtml=;wininet='}, timeout=90)
+        notice = R.robot(inst.root, 'press', 0, timeout_ms=60000)
+        self.assertTrue(notice.found, inst.log())
+        result = R.robot(inst.root, 'press', 0, timeout_ms=60000)
+        self.assertTrue(result.found, inst.log())
+        head, _, text = result.text.partition('\r\n\r\n')
+        self.assertEqual(head, 'ERROR')
+        self.assertTrue(text.startswith('No connection for PROG_NAME'), text)
+        self.assertTrue(wait_until(lambda: not os.path.exists(inst.x_exe), 60), 'X_ copy still there')
+        self.assertIn('GetOkToPerformAU = 0 - Error downloading .INFO file', inst.log())
+
     def test_stop_switch_second_copy_and_restart_switches(self):
         inst = self.install()
         inst.write_settings()

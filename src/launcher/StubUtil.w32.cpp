@@ -19,15 +19,7 @@ bool g_tempDriveSearched;   // FindTempDrive ran
 std::string g_altRoot;      // FindTempDrive: X:\TEMP (or X:\TEMP\TEMP) on a roomier drive
 std::string g_altTemp;      // AltTempFolder: g_altRoot + "_" + random number
 
-uint16_t ExeTimeWord() {
-  WIN32_FILE_ATTRIBUTE_DATA fa;
-  FILETIME local;
-  WORD d = 0, t = 0;
-  if (GetFileAttributesExA(GetExePath().c_str(), GetFileExInfoStandard, &fa) &&
-      FileTimeToLocalFileTime(&fa.ftLastWriteTime, &local))
-    FileTimeToDosDateTime(&local, &d, &t);
-  return t;
-}
+uint16_t ExeTimeWord() { return static_cast<uint16_t>(FileDosDateTime(GetExePath()) & 0xFFFF); }
 
 // Free space a drive offers for a working folder; 0 when it cannot take a file.
 double ProbeDrive(char letter) {

@@ -103,16 +103,6 @@ class FolderSink : public unpack::ExtractSink {
   HANDLE h_ = INVALID_HANDLE_VALUE;
 };
 
-uint32_t FileDosDateTime(const std::string& path) {
-  WIN32_FILE_ATTRIBUTE_DATA fa;
-  FILETIME local;
-  WORD d = 0, t = 0;
-  if (!GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &fa) ||
-      !FileTimeToLocalFileTime(&fa.ftLastWriteTime, &local) || !FileTimeToDosDateTime(&local, &d, &t))
-    return 0;
-  return (static_cast<uint32_t>(d) << 16) | t;
-}
-
 // The executable image and text blocks of the payload, followed by a header
 // that marks the copy as an agent and is found at the copy's end.
 void WriteAgentCopy(const std::string& payloadPath, const std::string& folder, const std::string& agentFile,

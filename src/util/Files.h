@@ -12,6 +12,8 @@ bool WriteTextFile(const std::string& path, const std::string& text, uint32_t do
                    FileProgressFn progress, bool append);
 std::string ReadFilePart(const std::string& path, uint64_t maxLen, int64_t offset);
 uint64_t FileSizeByName(const std::string& path);
+// Last-write time of a file as a local DOS date-time (date in the high word); 0 when unknown.
+uint32_t FileDosDateTime(const std::string& path);
 double DiskFreeSpace(const std::string& path);
 bool DeleteFiles(const std::string& mask, bool clearAttributes);
 bool DeleteTree(const std::string& folder, bool clearAttributes, FileProgressFn progress);

@@ -110,6 +110,16 @@ std::string ReadFilePart(const std::string& path, uint64_t maxLen, int64_t offse
   return out;
 }
 
+uint32_t FileDosDateTime(const std::string& path) {
+  WIN32_FILE_ATTRIBUTE_DATA fa;
+  FILETIME local;
+  WORD d = 0, t = 0;
+  if (!GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &fa) ||
+      !FileTimeToLocalFileTime(&fa.ftLastWriteTime, &local) || !FileTimeToDosDateTime(&local, &d, &t))
+    return 0;
+  return (static_cast<uint32_t>(d) << 16) | t;
+}
+
 uint64_t FileSizeByName(const std::string& path) {
   WIN32_FIND_DATAA fd;
   HANDLE h = FindFirstFileA(path.c_str(), &fd);

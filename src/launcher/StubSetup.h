@@ -11,8 +11,15 @@ void SetupMain(HWND mainWnd);
 // reported completion (deleted the completion atom).
 bool ExtractAndRunEngine(const std::string& folder, const std::string& payloadPath, const std::string& agentName,
                          const std::string& params, bool foregroundOp);
-// Internet download of the setup file; until it is built a web setup ends without work.
+// The web setup: writes the agent copy of this stub when agentName is given,
+// then runs the setup file lying beside the stub or fetched from the web folder.
 void RunWebSetup(HWND mainWnd, const std::string& agentName);
+// Finds baseLocation\fileName or downloads baseLocation/fileName into a folder
+// made for it, checks that it carries this stub's token and runs its engine.
+// Returns the error text (empty on success, "!" when the user declined), which
+// has been shown to the user already.
+std::string FetchAndRunSetupFile(const std::string& workFolder, const std::string& baseLocation,
+                                 const std::string& fileName);
 
 bool IsSpanCdLevel1();
 bool IsSpanCdLevel2();

@@ -4,6 +4,7 @@ Both listen on 127.0.0.1 only, on a free port, and are context managers that
 stop what they started. Neither needs root nor writes outside its temp folder.
 
     with Nginx(folder) as web:          # web.url('a/b.bin') -> 'http://127.0.0.1:PORT/a/b.bin'
+    Nginx(folder, extra='location /slow/ { alias %s/; limit_rate 64k; }\n' % folder)
         ...
         web.requests()                  # [(method, path, status, bytes_sent), ...] from the access log
         web.wait_request('/a/b.bin')    # polls the access log until that path shows up
@@ -64,9 +65,10 @@ class Nginx:
     Config, pid, logs and nginx's temp paths live in a fresh temp folder that is
     removed on stop (keep=True leaves it for a look after a failure)."""
 
-    def __init__(self, root, keep=False):
+    def __init__(self, root, keep=False, extra=''):
         self.root = os.path.abspath(root)
         self.keep = keep
+        self.extra = extra  # more directives for the server block (locations, rate limits)
         self.dir = None
         self.port = None
         self.proc = None
@@ -96,8 +98,9 @@ class Nginx:
             '        server_name localhost;\n'
             '        root %(root)s;\n'
             '        autoindex off;\n'
+            '%(extra)s'
             '    }\n'
-            '}\n') % dict(d=d, temps=temps, host=HOST, port=self.port, root=self.root)
+            '}\n') % dict(d=d, temps=temps, host=HOST, port=self.port, root=self.root, extra=self.extra)
 
     def start(self):
         self.dir = tempfile.mkdtemp(prefix='nginx-')

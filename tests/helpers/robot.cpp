@@ -19,10 +19,13 @@
 //     wmclose       post WM_CLOSE to the window
 //     quit CODE     post WM_QUIT with CODE to the window's thread
 //     wait          do nothing (the "after" wait shows e.g. a timeout)
+//     watch MS      until the window is gone or MS passed, check every 10 ms
+//                   whether it is visible; the report's "ever_visible" (1/0)
+//                   tells whether it ever was
 //     autoplay      send the registered "QueryCancelAutoPlay" message; the
 //                   report's "reply" line has the answer
 // Report lines: found, hwnd, title, rect (left,top,right,bottom), client (w,h),
-// enabled (1/0), text_class, text_style, text_exstyle, text_rect, text (C
+// enabled (1/0), visible (1/0), static (text of the first Static child), text_class, text_style, text_exstyle, text_rect, text (C
 // escapes: \r \n \t \\ \xHH), lines (EM_GETLINECOUNT), bold (ranges "start-end", end exclusive, comma
 // separated; a run goes on across line breaks and ends after its last bold
 // character), last_line (RichEdit with several lines: client y of the last
@@ -44,6 +47,7 @@ namespace {
 struct Found {
   HWND wnd = nullptr;
   HWND text = nullptr;
+  HWND label = nullptr;  // first Static child
   std::vector<HWND> buttons;
 };
 
@@ -87,6 +91,7 @@ BOOL CALLBACK CollectChild(HWND child, LPARAM lp) {
   Found* f = reinterpret_cast<Found*>(lp);
   if (GetParent(child) != f->wnd) return TRUE;
   const std::string cls = ClassOf(child);
+  if (_stricmp(cls.c_str(), "Static") == 0 && !f->label) f->label = child;
   if (_stricmp(cls.c_str(), "Button") == 0) f->buttons.push_back(child);
   else if (_stricmp(cls.c_str(), "RICHEDIT") == 0 || _stricmp(cls.c_str(), "Edit") == 0 ||
            _strnicmp(cls.c_str(), "RichEdit", 8) == 0)
@@ -272,6 +277,8 @@ int main(int argc, char** argv) {
   report += "title=" + Escape(title) + "\n";
   report += "rect=" + RectText(r) + "\n";
   report += std::string("enabled=") + (IsWindowEnabled(f.wnd) ? "1" : "0") + "\n";
+  report += std::string("visible=") + (IsWindowVisible(f.wnd) ? "1" : "0") + "\n";
+  if (f.label) report += "static=" + Escape(TextOf(f.label)) + "\n";
   report += "client=" + std::to_string(cr.right) + "," + std::to_string(cr.bottom) + "\n";
   if (f.text) {
     const std::string text = TextOf(f.text);
@@ -334,6 +341,14 @@ int main(int argc, char** argv) {
     DWORD_PTR reply = 0;
     SendMessageTimeoutA(f.wnd, RegisterWindowMessageA("QueryCancelAutoPlay"), 0, 0, SMTO_NORMAL, 5000, &reply);
     report += "reply=" + std::to_string(static_cast<unsigned long>(reply)) + "\n";
+  } else if (action == "watch") {
+    const DWORD span = strtoul(arg, nullptr, 10), t1 = GetTickCount();
+    bool seen = IsWindowVisible(f.wnd) != FALSE;
+    while (IsWindow(f.wnd) && GetTickCount() - t1 < span) {
+      seen = seen || IsWindowVisible(f.wnd);
+      Sleep(10);
+    }
+    report += std::string("ever_visible=") + (seen ? "1" : "0") + "\n";
   } else if (action == "quit") {
     PostThreadMessageA(GetWindowThreadProcessId(f.wnd, nullptr), WM_QUIT, atoi(arg), 0);
   }

@@ -3,24 +3,23 @@
 // the CD-span relaunch.
 #include "launcher/StubSetup.h"
 
-#include "driver/Stub.h"
-#include "driver/StubGlob.h"
-#include "driver/StubWin.h"
 #include "launcher/StubUtil.h"
 #include "launcher/UnPack.h"
 #include "net/InetHTTP.h"
 #include "paths/ShellDir.h"
+#include "payload/OwnPayload.h"
 #include "payload/PackX.h"
+#include "ui/ProgressView.h"
 #include "ui/ZMsgBox.h"
+#include "ui/ZMsgBoxLayout.h"
 #include "util/Files.h"
+#include "util/Process.h"
 #include "util/Settings.h"
 #include "util/Utils.h"
 #include "util/Win64.h"
 #include "util/ZDebug.h"
 
 namespace {
-
-const char kDefaultButtons[] = "|&OK|&Cancel|&Yes|&No|&Abort|&Retry|&Ignore|";
 
 // The two product shortcuts an update may ask to remove: their paths come from
 // the agent settings file and the permission from the information file, both
@@ -49,8 +48,9 @@ struct UninstallLinks {
 };
 
 // Runs the engine and waits for it and any dialog it leaves open; true when
-// the engine deleted the completion atom.
-bool RunEngine(const std::string& commandLine, const std::string& token, bool foregroundOp) {
+// the engine deleted the completion atom. exitCode receives the engine's exit
+// code when it could be read.
+bool RunEngine(const std::string& commandLine, const std::string& token, bool foregroundOp, int32_t& exitCode) {
   const std::string atomName = std::string(kCompletionAtomPrefix) + token;
   GlobalAddAtomA(atomName.c_str());
   void* process = StartProgram(commandLine, foregroundOp ? SW_SHOW : SW_HIDE);
@@ -59,7 +59,7 @@ bool RunEngine(const std::string& commandLine, const std::string& token, bool fo
   WaitProgram(process);
   if (process) {
     DWORD code = 0;
-    if (GetExitCodeProcess(process, &code)) ProcessExitCode = static_cast<int32_t>(code);
+    if (GetExitCodeProcess(process, &code)) exitCode = static_cast<int32_t>(code);
     CloseHandle(process);
   }
   const std::string lingerClass = std::string(kLingerClassPrefix) + token;
@@ -68,13 +68,6 @@ bool RunEngine(const std::string& commandLine, const std::string& token, bool fo
   ATOM atom = GlobalFindAtomA(atomName.c_str());
   if (atom) GlobalDeleteAtom(atom);
   return atom == 0;
-}
-
-// The download progress notifier of the process, made on first need and kept.
-TProgBar& SetupProgressBar() {
-  static TProgBar* bar = nullptr;
-  if (!bar) bar = new TProgBar(ShowProgress, PumpWaitingMessages);
-  return *bar;
 }
 
 // A new folder under parent that this process made (never one that was
@@ -122,7 +115,7 @@ void WriteWebAgentCopy(const std::string& agentName) {
     return;
   }
   const std::string path = JoinLocalPath(SetupTempFolder(), ExtractFileName(agentName));
-  WriteTextFile(path, image, FileDosDateTime(exe), nullptr, false);
+  WriteTextFile(path, image, GetFileDosDateTime(exe), nullptr, false);
   DbgPidLn(" New AU-Agent: " + path);
 }
 
@@ -133,7 +126,7 @@ const char kDownloadQuestion[] =
 }  // namespace
 
 bool ExtractAndRunEngine(const std::string& folder, const std::string& payloadPath, const std::string& agentName,
-                         const std::string& params, bool foregroundOp) {
+                         const std::string& params, bool foregroundOp, int32_t* engineExitCode) {
   bool result = false;
   TGFileInfo info(payloadPath);
   if (info.ActivityBar()) ShowActivityBar();
@@ -146,7 +139,7 @@ bool ExtractAndRunEngine(const std::string& folder, const std::string& payloadPa
   }
   DbgWriteLn(std::string("========= ForegroundOp=") + (foregroundOp ? "TRUE" : "FALSE") + " ==========");
 
-  const std::string buttons = info.LangString("BtnText", kDefaultButtons);
+  const std::string buttons = info.LangString("BtnText", MsgBoxDefaultButtons);
   if (!foregroundOp || ConfirmTempSpace(work, info)) {
     const std::string prompt =
         info.LangString("s8", "Please insert <B>DISK #<DISK_NUM></B> and press OK to continue");
@@ -169,7 +162,9 @@ bool ExtractAndRunEngine(const std::string& folder, const std::string& payloadPa
       UninstallLinks links;
       links.Read();
       DbgPidLn(" ==== WinExec(Engine.exe) >>" + cmd + "<<");
-      result = RunEngine(cmd, token, foregroundOp);
+      int32_t exitCode = 0;
+      result = RunEngine(cmd, token, foregroundOp, exitCode);
+      if (engineExitCode) *engineExitCode = exitCode;
       if (result) links.RemoveAsAsked();
     }
     if (!checksumOk)
@@ -180,22 +175,24 @@ bool ExtractAndRunEngine(const std::string& folder, const std::string& payloadPa
   return result;
 }
 
-void RunWebSetup(HWND, const std::string& agentName) {
-  if (!OwnFileInfo) return;
+int32_t RunWebSetup(HWND, const std::string& agentName) {
+  if (!OwnFileInfo) return 0;
   if (!agentName.empty()) WriteWebAgentCopy(agentName);
   const std::string fileName = OwnFileInfo->WebFileName();
   std::string baseLocation = OwnFileInfo->WebUrl();
   const std::string exeFolder = ExtractFileDir(OwnExePath());
   if (!OwnFileInfo->WebAlways() && FileExists(JoinLocalPath(exeFolder, fileName))) baseLocation = exeFolder;
-  FetchAndRunSetupFile(SetupTempFolder(), baseLocation, fileName);
+  int32_t exitCode = 0;
+  FetchAndRunSetupFile(SetupTempFolder(), baseLocation, fileName, &exitCode);
+  return exitCode;
 }
 
 std::string FetchAndRunSetupFile(const std::string& workFolder, const std::string& baseLocation,
-                                 const std::string& fileName) {
+                                 const std::string& fileName, int32_t* engineExitCode) {
   if (!OwnFileInfo) return std::string();
   // The texts and fonts are the ones the author gave this stub.
   const TGFileInfo& own = *OwnFileInfo;
-  const std::string buttons = own.LangString("BtnText", kDefaultButtons);
+  const std::string buttons = own.LangString("BtnText", MsgBoxDefaultButtons);
   const std::string url = baseLocation + "/" + fileName;
   const bool hidden = HasSwitch("/hide") || own.HiddenSetup();
   std::string error;
@@ -227,7 +224,7 @@ std::string FetchAndRunSetupFile(const std::string& workFolder, const std::strin
     if (error.empty()) {
       std::string data;
       downloaded = HTTP_DownloadFile_Incremental(hidden ? nullptr : MainWindow(), url, setupFile, error,
-                                                 &SetupProgressBar(), data);
+                                                 &DownloadProgressBar(), data);
     }
     WaitPumping(0, 300);
     ShowProgress(0, 0, 10, 0, 1, std::string());
@@ -244,7 +241,7 @@ std::string FetchAndRunSetupFile(const std::string& workFolder, const std::strin
     }
   }
   DbgPidLn(" ==== web setup file " + setupFile + (error.empty() ? " accepted" : " refused: " + error));
-  if (error.empty()) ExtractAndRunEngine(workFolder, setupFile, std::string(), OwnParams(), !hidden);
+  if (error.empty()) ExtractAndRunEngine(workFolder, setupFile, std::string(), OwnParams(), !hidden, engineExitCode);
   lock.Release();
   if (downloaded) DeleteFileA(setupFile.c_str());
   if (!fetchFolder.empty()) DeleteTree(fetchFolder, true, nullptr);
@@ -252,20 +249,23 @@ std::string FetchAndRunSetupFile(const std::string& workFolder, const std::strin
   return error;
 }
 
-void SetupMain(HWND mainWnd) {
+
+int32_t SetupMain(HWND mainWnd) {
   KillTimer(mainWnd, 1);
+  int32_t exitCode = 0;
   std::string agentName;
   if (OwnFileInfo && OwnFileInfo->MakeAgent()) agentName = OwnFileInfo->AgentExeName();
   if (OwnFileInfo && OwnFileInfo->WebSetup()) {
-    RunWebSetup(mainWnd, agentName);
+    exitCode = RunWebSetup(mainWnd, agentName);
   } else {
     std::string payload = SwitchValue("/SpanDiskFName1=", "");
     if (payload.empty()) payload = OwnExePath();
     const bool hidden = HasSwitch("/hide") || (OwnFileInfo && OwnFileInfo->HiddenSetup());
-    ExtractAndRunEngine(SetupTempFolder(), payload, agentName, OwnParams(), !hidden);
+    ExtractAndRunEngine(SetupTempFolder(), payload, agentName, OwnParams(), !hidden, &exitCode);
   }
   DeleteTree(SetupTempFolder(), true, nullptr);
   PostQuitMessage(0);
+  return exitCode;
 }
 
 bool IsSpanCdLevel1() {

@@ -4,9 +4,9 @@
 
 #include <cstddef>
 
-#include "driver/CmdLine.h"
 #include "payload/PackX.h"
 #include "payload/PeImage.h"
+#include "util/CmdLine.h"
 #include "util/FileIO.h"
 #include "util/Utils.h"
 
@@ -81,8 +81,8 @@ std::string EngineCommandLine(const std::string& folder, const std::string& engi
 }
 
 std::string SpanCopyParams(const std::string& ownParams, const std::string& exePath) {
-  return Trim(ownParams + " /SpanCdLvl=2 /SpanDiskFName1=\"" + exePath + ".001\" /OriginExe=\"" + exePath +
-              "\"");
+  return Trim(ownParams + " /SpanCdLvl=2 /SpanDiskFName1=\"" + DiskFileName(exePath, 1) + "\" /OriginExe=\"" +
+              exePath + "\"");
 }
 
 std::string WebQuestionText(const std::string& question, const std::string& sizeText) {

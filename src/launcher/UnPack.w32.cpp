@@ -66,11 +66,7 @@ class FolderSink : public unpack::ExtractSink {
   }
 
   void EndFile(uint64_t dataSize, bool complete) override {
-    if (!failed_ && complete && date_ != 0) {
-      FILETIME local, utc;
-      if (DosDateTimeToFileTime(HIWORD(date_), LOWORD(date_), &local) && LocalFileTimeToFileTime(&local, &utc))
-        SetFileTime(h_, nullptr, nullptr, &utc);
-    }
+    if (!failed_ && complete && date_ != 0) SetFileDosDateTime(h_, date_);
     Close();
     if (failed_) ReportSaveError(dataSize);
   }
@@ -116,7 +112,7 @@ void WriteAgentCopy(const std::string& payloadPath, const std::string& folder, c
   hdr.HeaderLen = pack::kHeaderLen;
   image.append(reinterpret_cast<const char*>(&hdr), sizeof hdr);
   const std::string path = folder + "\\" + agentFile;
-  WriteTextFile(path, image, FileDosDateTime(payloadPath), nullptr, false);
+  WriteTextFile(path, image, GetFileDosDateTime(payloadPath), nullptr, false);
   DbgPidLn(" New AU-Agent: " + path);
 }
 
@@ -147,7 +143,7 @@ void ExtractFiles(const std::string& payloadPath, const std::string& destFolder,
       ReadHeader(path, hdr);
       if (disk == 1) DbgWriteLn("FileInfo.FilesCount=" + UIntToStr(hdr.FilesCount));
       uint32_t sum = PayloadChecksum(path, hdr.HeaderLen);
-      checksumOk = sum == hdr.Checksum || sum == pack::kNoChecksum || hdr.Checksum == pack::kNoChecksum;
+      checksumOk = ChecksumAccepted(sum, hdr.Checksum);
       if (!checksumOk) break;
 
       BinFile src;  // the C runtime opens it deny-none

@@ -163,7 +163,8 @@ uint32_t QueryDosStamp(HINTERNET request) {
   DWORD len = sizeof(st);
   FILETIME ft;
   WORD date = 0, time = 0;
-  if (!api.queryInfo || !api.queryInfo(request, HTTP_QUERY_LAST_MODIFIED | HTTP_QUERY_FLAG_SYSTEMTIME, &st, &len, nullptr) ||
+  if (!api.queryInfo ||
+      !api.queryInfo(request, HTTP_QUERY_LAST_MODIFIED | HTTP_QUERY_FLAG_SYSTEMTIME, &st, &len, nullptr) ||
       !SystemTimeToFileTime(&st, &ft) || !FileTimeToDosDateTime(&ft, &date, &time))
     return 0;
   return (uint32_t(date) << 16) | time;
@@ -199,7 +200,21 @@ void DeleteStaleTempFiles(const std::string& targetFile) {
 
 bool IsErrorStatus(DWORD status) { return status >= 400; }
 
+ProgressObserver g_progressObserver = nullptr;  // set by the main window's owner, read by ForwardProgress
+TProgBar* g_downloadBar = nullptr;              // made by DownloadProgressBar on first need, never freed
+
+void ForwardProgress(int kind, int low, int high, int position, int step, const std::string& text) {
+  if (g_progressObserver) g_progressObserver(kind, low, high, position, step, text);
+}
+
 }  // namespace
+
+void SetDownloadProgressObserver(ProgressObserver observer) { g_progressObserver = observer; }
+
+TProgBar& DownloadProgressBar() {
+  if (!g_downloadBar) g_downloadBar = new TProgBar(ForwardProgress, PumpWaitingMessages);
+  return *g_downloadBar;
+}
 
 void SetTransferAbort(bool on) { TransferAbort = on; }
 
@@ -269,6 +284,7 @@ bool HTTP_DownloadFile_Incremental(HWND window, const std::string& url, const st
       break;
     }
     const uint32_t stamp = QueryDosStamp(request.Get());
+    // Small values are no windows (callers pass 0 for none).
     if (reinterpret_cast<UINT_PTR>(window) > 10) ShowWindow(window, SW_SHOW);
     std::string tempFile;
     if (!targetFile.empty()) {
@@ -278,8 +294,7 @@ bool HTTP_DownloadFile_Incremental(HWND window, const std::string& url, const st
 
     const uint32_t chunk = ReceiveChunkSize(size);
     if (progressBar) progressBar->Start(1, ProgressMaximum(size, chunk));
-    const uint32_t usize = static_cast<uint32_t>(size);
-    TBytesRate rate(usize > 102400, usize > 10485760);
+    TBytesRate rate = TBytesRate::ForSize(size);
     if (progressBar) PumpWaitingMessages();
 
     std::string buffer(chunk, '\0');

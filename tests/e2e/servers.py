@@ -4,12 +4,16 @@ Both listen on 127.0.0.1 only, on a free port, and are context managers that
 stop what they started. Neither needs root nor writes outside its temp folder.
 
     with Nginx(folder) as web:          # web.url('a/b.bin') -> 'http://127.0.0.1:PORT/a/b.bin'
-    Nginx(folder, extra='location /slow/ { alias %s/; limit_rate 64k; }\n' % folder)
         ...
         web.requests()                  # [(method, path, status, bytes_sent), ...] from the access log
         web.wait_request('/a/b.bin')    # polls the access log until that path shows up
+    Nginx(folder, extra='location /slow/ { alias %s/; limit_rate 64k; }\n' % folder)  # more directives
 
     with FaultServer() as bad:          # bad.url('nolength/x.bin', size=5000)
+        ...
+
+    ca = TestAuthority(folder)          # ca.der to trust, ca.cert/ca.key for a "localhost" server
+    with FaultServer(tls=ca) as tls:    # the same routes over https: tls.url() -> 'https://localhost:PORT/...'
         ...
 
 Fault server routes (the last path element is the file name the client sees;
@@ -22,8 +26,9 @@ Fault server routes (the last path element is the file name the client sees;
                       (default 50); stops when the client goes away or after 60 s
     /html404/NAME     200 with an HTML "404 Not Found" page (Content-Length set)
     /status/NAME      the status `code` (default 500) with a short HTML body
+    /file/NAME        200 with the file NAME of the folder given as root (404 without one)
 """
-import os, shutil, socket, subprocess, tempfile, threading, time
+import os, shutil, socket, ssl, subprocess, tempfile, threading, time
 import http.server
 import urllib.parse
 
@@ -228,6 +233,15 @@ class _FaultHandler(http.server.BaseHTTPRequestHandler):
                     break  # the client went away (an aborted download)
                 sent += step
                 self.server.stopping.wait(delay)
+        elif kind == 'file' and self.server.root:
+            path = os.path.join(self.server.root, os.path.basename(u.path))
+            if os.path.isfile(path):
+                with open(path, 'rb') as f:
+                    data = f.read()
+                self._head(200, len(data))
+                self._send(data)
+            else:
+                self._head(404, 0)
         elif kind == 'html404':
             page = (b'<HTML><HEAD><TITLE>404 Not Found</TITLE></HEAD>'
                     b'<BODY><H1>Not Found</H1>The requested URL was not found on this server (IIS).</BODY></HTML>')
@@ -252,12 +266,15 @@ class _BoundedServer(http.server.ThreadingHTTPServer):
         self.stopping = threading.Event()
         self.rows = []
         self.rows_lock = threading.Lock()
+        self.accepted = 0  # connections taken, whether or not a request followed
 
     def log_request_row(self, kind, path):
         with self.rows_lock:
             self.rows.append((kind, path))
 
     def process_request(self, request, client_address):
+        with self.rows_lock:
+            self.accepted += 1
         # More than max_clients at once are refused rather than given threads.
         if not self.slots.acquire(blocking=False):
             self.shutdown_request(request)
@@ -271,16 +288,48 @@ class _BoundedServer(http.server.ThreadingHTTPServer):
             self.slots.release()
 
 
-class FaultServer:
-    """A threaded standard-library server for what a well-behaved server won't do."""
+class TestAuthority:
+    """A throw-away certificate authority (ca.der, for the client to trust) and a
+    server certificate for "localhost" signed by it (cert, key), made with openssl
+    in `folder`. Name the host localhost: Wine does not match IP addresses."""
 
-    def __init__(self):
+    def __init__(self, folder):
+        def run(*args):
+            subprocess.run(['openssl'] + list(args), check=True, capture_output=True, timeout=120)
+        p = lambda n: os.path.join(folder, n)
+        run('req', '-x509', '-newkey', 'rsa:2048', '-nodes', '-keyout', p('ca.key'), '-out', p('ca.pem'), '-days', '2',
+            '-subj', '/CN=Test Authority %d' % os.getpid(), '-addext', 'basicConstraints=critical,CA:TRUE',
+            '-addext', 'keyUsage=critical,keyCertSign,cRLSign')
+        run('req', '-newkey', 'rsa:2048', '-nodes', '-keyout', p('server.key'), '-out', p('server.csr'),
+            '-subj', '/CN=localhost')
+        with open(p('server.ext'), 'w') as f:
+            f.write('subjectAltName=DNS:localhost\nextendedKeyUsage=serverAuth\n')
+        run('x509', '-req', '-in', p('server.csr'), '-CA', p('ca.pem'), '-CAkey', p('ca.key'), '-CAcreateserial',
+            '-out', p('server.pem'), '-days', '2', '-extfile', p('server.ext'))
+        run('x509', '-in', p('ca.pem'), '-outform', 'DER', '-out', p('ca.der'))
+        self.der, self.cert, self.key = p('ca.der'), p('server.pem'), p('server.key')
+
+
+class FaultServer:
+    """A threaded standard-library server for what a well-behaved server won't do;
+    with tls (a TestAuthority, or any object with cert and key) it speaks https."""
+
+    def __init__(self, tls=None, root=None):
         self.server = None
         self.thread = None
         self.port = None
+        self.tls = tls
+        self.root = root  # folder of the /file/ route
 
     def start(self):
         self.server = _BoundedServer((HOST, 0), _FaultHandler)
+        self.server.root = self.root
+        if self.tls:
+            ctx = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+            ctx.load_cert_chain(self.tls.cert, self.tls.key)
+            # The handshake runs in the request's thread, not in the accepting one.
+            self.server.socket = ctx.wrap_socket(self.server.socket, server_side=True,
+                                                 do_handshake_on_connect=False)
         self.port = self.server.server_address[1]
         self.thread = threading.Thread(target=self.server.serve_forever, kwargs={'poll_interval': 0.1}, daemon=True)
         self.thread.start()
@@ -301,7 +350,10 @@ class FaultServer:
         self.stop()
 
     def url(self, path, **query):
-        u = 'http://%s:%d/%s' % (HOST, self.port, path.lstrip('/'))
+        if self.tls:
+            u = 'https://localhost:%d/%s' % (self.port, path.lstrip('/'))
+        else:
+            u = 'http://%s:%d/%s' % (HOST, self.port, path.lstrip('/'))
         if query:
             u += '?' + urllib.parse.urlencode(query)
         return u
@@ -310,3 +362,9 @@ class FaultServer:
         """(route, path) of every request so far."""
         with self.server.rows_lock:
             return list(self.server.rows)
+
+    def connections(self):
+        """How many connections were accepted (an https client that refused the
+        certificate connects but sends no request)."""
+        with self.server.rows_lock:
+            return self.server.accepted

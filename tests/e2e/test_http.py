@@ -1,5 +1,5 @@
 """HTTP downloads through httpprobe.exe under Wine, against nginx and the fault server."""
-import os, re, shutil, socket, ssl, subprocess, threading, unittest
+import os, re, shutil, unittest
 
 import servers, wineenv
 from wineenv import winpath
@@ -82,7 +82,20 @@ class Downloads(HttpCase):
         self.assertEqual(r['steps'], '10')
         self.assertTrue(r['last'].startswith('50000/50000 BytesArr'), r['last'])
 
-    def test_progress_of_a_large_file_in_mb(self):
+    def test_window_is_shown_when_the_transfer_starts(self):
+        self.assertEqual(self.download(self.web.url('one.bin'))['visible'], '0')
+        r = self.download(self.web.url('one.bin'), 'one.bin', 'show=1')
+        self.assertEqual((r['ok'], r['visible']), ('1', '1'))
+        # Not for a file that is not there.
+        r = self.download(self.bad.url('zero/one.bin'), 'one.bin', 'show=1')
+        self.assertEqual((r['ok'], r['visible']), ('0', '0'))
+
+    def test_process_wide_bar_reaches_the_observer_set_for_it(self):
+        r = self.download(self.web.url('small.bin'), 'Prod.exe', 'shared=1')
+        # The same start and steps; the process-wide bar is never destroyed, so no finish.
+        self.assertEqual((r['ok'], r['events'], r['steps']), ('1', '0:0:11:1:1', '10'))
+
+    def test_progress_of_a_large_file_in_kb(self):
         r = self.download(self.web.url('big.bin'))
         size = self.files['big.bin']
         steps = int(r['steps'])
@@ -233,50 +246,46 @@ class Queries(HttpCase):
         self.assertEqual(r['released'], '1')
 
 
+class NoWinINet(HttpCase):
+    """With WinINet switched off every call answers its failure instead of crashing."""
+    OFF = {'WINEDLLOVERRIDES': 'mscoree,mshtml=;wininet='}
+
+    def test_every_call_fails_cleanly(self):
+        r = self.download(self.web.url('small.bin'), env=self.OFF)
+        self.assertEqual((r['code'], r['ok'], r['error'], r['module']),
+                         (1, '0', 'Unable to initialize "WinINet.dll"', '<none>'))
+        self.assertEqual(self.listing(), [])
+        self.assertEqual(self.probe('size', self.web.url('small.bin'), winpath(self.result), env=self.OFF)['size'],
+                         '-1')
+        r = self.probe('connected', winpath(self.result), env=self.OFF)
+        self.assertEqual(r['connected'], '0')
+        self.assertNotEqual(r['error'], '')
+
+
 class Https(HttpCase):
     """https URLs go to WinINet as they are; an untrusted certificate fails the download."""
 
-    def test_untrusted_certificate_fails(self):
-        key, cert = os.path.join(self.dir, 'key.pem'), os.path.join(self.dir, 'cert.pem')
-        subprocess.run(['openssl', 'req', '-x509', '-newkey', 'rsa:2048', '-nodes', '-keyout', key, '-out', cert,
-                        '-days', '2', '-subj', '/CN=localhost'], check=True, capture_output=True, timeout=60)
-        ctx = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
-        ctx.load_cert_chain(cert, key)
-        lsock = socket.socket()
-        lsock.bind((servers.HOST, 0))
-        lsock.listen(4)
-        lsock.settimeout(60)
-        port = lsock.getsockname()[1]
-        hellos = []
-
-        def serve():  # bounded: the handshakes of one download attempt, then done
-            for _ in range(4):
-                try:
-                    conn, _ = lsock.accept()
-                except OSError:
-                    return
-                conn.settimeout(30)
-                try:
-                    with ctx.wrap_socket(conn, server_side=True) as tls:
-                        hellos.append('done')
-                        tls.recv(1000)
-                        tls.sendall(b'HTTP/1.0 200 OK\r\nContent-Length: 5\r\n\r\nhello')
-                except (OSError, ssl.SSLError):
-                    hellos.append('refused')  # the client turned the certificate down
-
-        t = threading.Thread(target=serve, daemon=True)
-        t.start()
-        try:
-            url = 'https://localhost:%d/Prod.exe' % port
+    def test_trusted_certificate_downloads_and_untrusted_fails(self):
+        trusted = servers.TestAuthority(self.dir)
+        code, _ = wineenv.run(wineenv.helper('trustroot'), [winpath(trusted.der)])
+        self.assertEqual(code, 0)
+        with servers.FaultServer(tls=trusted) as tls:
+            url = tls.url('ok/Prod.exe', size=70000)
             r = self.download(url)
-        finally:
-            lsock.close()
-            t.join(30)
-        self.assertEqual((r['ok'], r['error']), ('0', 'Unable to open Internet Connection: ' + url))
-        self.assertNotIn('Prod.exe', self.listing())
-        # The TLS server was reached (the URL was not turned into http://https://...)
-        # and no handshake completed into a transfer.
-        self.assertTrue(hellos, 'WinINet never connected to the https server')
+            self.assertEqual((r['ok'], r['error']), ('1', ''))
+            self.assertEqual(self.content('Prod.exe'), servers.body(70000))
+            self.assertEqual(tls.requests(), [('ok', '/ok/Prod.exe')])
+        os.remove(os.path.join(self.dir, 'Prod.exe'))
+        # The same server with a certificate of an authority nobody trusts.
+        other = os.path.join(self.dir, 'other')
+        os.makedirs(other)
+        with servers.FaultServer(tls=servers.TestAuthority(other)) as tls:
+            url = tls.url('ok/Prod.exe', size=70000)
+            r = self.download(url)
+            self.assertEqual((r['ok'], r['error']), ('0', 'Unable to open Internet Connection: ' + url))
+            # Reached (not turned into http://https://...), but no request was sent.
+            self.assertGreater(tls.connections(), 0)
+            self.assertEqual(tls.requests(), [])
         self.assertNotIn('Prod.exe', self.listing())
 
 

@@ -132,7 +132,8 @@ class Runs(WebCase):
     def test_download_with_matching_token_runs_the_engine_and_leaves_nothing(self):
         exe = self.web_stub(self.web.url('').rstrip('/'))
         before = len(self.setup_requests())
-        self.assertEqual(self.run_stub(exe, ['/lang=de']), 0)
+        # The engine's exit code becomes the web stub's.
+        self.assertEqual(self.run_stub(exe, ['/lang=de'], FAKE_ENGINE_EXIT=7), 7)
         self.assert_engine_ran_the_product(exe, '/lang=de ')
         rows = self.setup_requests()[before:]
         self.assertEqual(rows, [('GET', '/' + SETUP, 200, self.size)])
@@ -293,6 +294,19 @@ class Dialogs(WebCase):
         rows = self.web.wait_request('/slow/' + SETUP)
         self.assertTrue(rows)
         self.assertLess(rows[-1][3], self.size, 'the whole file went out before the abort')
+
+
+class Https(WebCase):
+    def test_https_download_from_a_server_the_prefix_trusts(self):
+        ca = servers.TestAuthority(self.dir)
+        code, _ = W.run(W.helper('trustroot'), [W.winpath(ca.der)])
+        self.assertEqual(code, 0)
+        with servers.FaultServer(tls=ca, root=self.www) as tls:
+            exe = self.web_stub(tls.url('file'))
+            self.assertEqual(self.run_stub(exe), 0)
+            self.assert_engine_ran_the_product(exe)
+            self.assertEqual(tls.requests(), [('file', '/file/' + SETUP)])
+        self.assert_cleaned_up(exe)
 
 
 class AgentCopy(WebCase):

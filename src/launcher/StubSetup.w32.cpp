@@ -180,8 +180,10 @@ int32_t RunWebSetup(HWND, const std::string& agentName) {
   if (!agentName.empty()) WriteWebAgentCopy(agentName);
   const std::string fileName = OwnFileInfo->WebFileName();
   std::string baseLocation = OwnFileInfo->WebUrl();
-  const std::string exeFolder = ExtractFileDir(OwnExePath());
-  if (!OwnFileInfo->WebAlways() && FileExists(JoinLocalPath(exeFolder, fileName))) baseLocation = exeFolder;
+  const std::string exe = OwnExePath(), exeFolder = ExtractFileDir(exe), local = JoinLocalPath(exeFolder, fileName);
+  // A web stub saved under the setup file's own name is no copy of that file:
+  // taken as one it would pass its own token check and install nothing.
+  if (!OwnFileInfo->WebAlways() && FileExists(local) && !SameText(local, exe)) baseLocation = exeFolder;
   int32_t exitCode = 0;
   FetchAndRunSetupFile(SetupTempFolder(), baseLocation, fileName, &exitCode);
   return exitCode;

@@ -165,6 +165,14 @@ class Runs(WebCase):
             self.assertTrue(a.read() == b.read(), 'the local copy changed')
         self.assert_cleaned_up(exe)
 
+    def test_stub_named_like_the_setup_file_still_downloads(self):
+        exe = self.web_stub(self.web.url('').rstrip('/'), name=SETUP)
+        before = len(self.setup_requests())
+        self.assertEqual(self.run_stub(exe), 0)
+        self.assert_engine_ran_the_product(exe)
+        self.assertEqual(self.setup_requests()[before:], [('GET', '/' + SETUP, 200, self.size)])
+        self.assert_cleaned_up(exe)
+
     def test_always_download_asks_the_server_despite_a_copy(self):
         exe = self.web_stub(self.web.url('').rstrip('/'), '--web-always')
         # The copy beside the stub is another build's: running it would end in "Bad Secret Token!".

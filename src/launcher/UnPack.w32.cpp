@@ -12,6 +12,7 @@
 #include "ui/ZMsgBox.h"
 #include "util/FileIO.h"
 #include "util/Files.h"
+#include "util/Handles.h"
 #include "util/Settings.h"
 #include "util/Win64.h"
 #include "util/ZDebug.h"
@@ -48,25 +49,25 @@ class FolderSink : public unpack::ExtractSink {
     errorText_.clear();
     bool exists = FileExists(target_);
     if (!exists && progress_) progress_(1, 0, 0, 0, 0, std::string());
-    h_ = CreateFileA(target_.c_str(), GENERIC_WRITE, kShareAll, nullptr, exists ? OPEN_EXISTING : CREATE_ALWAYS,
-                     FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (h_ == INVALID_HANDLE_VALUE) {
+    h_.Reset(CreateFileA(target_.c_str(), GENERIC_WRITE, kShareAll, nullptr, exists ? OPEN_EXISTING : CREATE_ALWAYS,
+                         FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!h_.ok()) {
       Failed();
     } else if (exists) {
       LARGE_INTEGER zero;
       zero.QuadPart = 0;
-      if (!SetFilePointerEx(h_, zero, nullptr, FILE_END)) Failed();
+      if (!SetFilePointerEx(h_.get(), zero, nullptr, FILE_END)) Failed();
     }
   }
 
   void WriteData(const char* p, size_t n) override {
     if (failed_) return;
     DWORD got = 0;
-    if (!WriteFile(h_, p, static_cast<DWORD>(n), &got, nullptr) || got != n) Failed();
+    if (!WriteFile(h_.get(), p, static_cast<DWORD>(n), &got, nullptr) || got != n) Failed();
   }
 
   void EndFile(uint64_t dataSize, bool complete) override {
-    if (!failed_ && complete && date_ != 0) SetFileDosDateTime(h_, date_);
+    if (!failed_ && complete && date_ != 0) SetFileDosDateTime(h_.get(), date_);
     Close();
     if (failed_) ReportSaveError(dataSize);
   }
@@ -77,10 +78,7 @@ class FolderSink : public unpack::ExtractSink {
     failed_ = true;
   }
 
-  void Close() {
-    if (h_ != INVALID_HANDLE_VALUE) CloseHandle(h_);
-    h_ = INVALID_HANDLE_VALUE;
-  }
+  void Close() { h_.Reset(); }
 
   void ReportSaveError(uint64_t dataSize) {
     if (++ExtractSaveErrors != 1) return;
@@ -96,7 +94,7 @@ class FolderSink : public unpack::ExtractSink {
   std::string target_, errorText_;
   uint32_t date_ = 0;
   bool failed_ = false;
-  HANDLE h_ = INVALID_HANDLE_VALUE;
+  KernelHandle h_;
 };
 
 // The executable image and text blocks of the payload, followed by a header

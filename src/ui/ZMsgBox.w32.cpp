@@ -10,6 +10,7 @@
 
 #include "ui/ZMsgBoxLayout.h"
 #include "util/ZSUB.h"
+#include "util/Handles.h"
 #include "util/Utils.h"
 #include "util/Win64.h"
 
@@ -51,27 +52,11 @@ const char* const BoxClassName = "ZMsgBox";
 const char* const DevQuestion = "Do you want to store the new Entry in";
 constexpr UINT_PTR TimeoutTimerId = 1;
 
-// Owners for the GDI objects of one paint.
-class GdiObject {
- public:
-  explicit GdiObject(HGDIOBJ h) : h_(h) {}
-  ~GdiObject() {
-    if (h_) DeleteObject(h_);
-  }
-  GdiObject(const GdiObject&) = delete;
-  GdiObject& operator=(const GdiObject&) = delete;
-  HGDIOBJ get() const { return h_; }
-  HBRUSH brush() const { return static_cast<HBRUSH>(h_); }
-
- private:
-  HGDIOBJ h_;
-};
-
 void FillColor(HDC dc, int left, int top, int right, int bottom, COLORREF color) {
   if (right <= left || bottom <= top) return;
   GdiObject brush(CreateSolidBrush(color));
   RECT r = {left, top, right, bottom};
-  FillRect(dc, &r, brush.brush());
+  FillRect(dc, &r, static_cast<HBRUSH>(brush.get()));
 }
 
 void HorizontalLine(HDC dc, int y, int right, COLORREF color) {
@@ -380,7 +365,7 @@ int OpenBox(HWND owner, const std::string& shown, const std::string& caption, co
   Box.iconId = MsgIconId(flags);
   Box.font = CreateFontA(-PointsToPixels(BoxPointSize), 0, 0, 0, 0, 0, 0, 0, static_cast<DWORD>(BoxCharset), 0, 0,
                          0, FF_SWISS, BoxFaceName.c_str());
-  HMODULE boxLib = LoadSystemLibrary("RICHED32.DLL");
+  ModuleHandle boxLib(LoadSystemLibrary("RICHED32.DLL"));
   HINSTANCE inst = GetModuleHandleA(nullptr);
   WNDCLASSA wc = {};
   wc.style = CS_HREDRAW | CS_VREDRAW | CS_DBLCLKS;
@@ -394,7 +379,7 @@ int OpenBox(HWND owner, const std::string& shown, const std::string& caption, co
                             WS_VISIBLE | WS_CAPTION | WS_SYSMENU, -100, -100, 10, 10, owner, nullptr, inst, nullptr);
   if (Box.box) {
     if (flags & MsgBoxCloseDisabled) EnableMenuItem(GetSystemMenu(Box.box, FALSE), SC_CLOSE, MF_BYCOMMAND | MF_GRAYED);
-    CreateTextControl(boxLib);
+    CreateTextControl(boxLib.get());
     if (Box.text) FillTextControl(shown);
     PlaceBox(shown);
     CreateButtons(buttonList);
@@ -404,7 +389,6 @@ int OpenBox(HWND owner, const std::string& shown, const std::string& caption, co
   if (Box.prevActive) EnableWindow(Box.prevActive, TRUE);
   if (Box.font) DeleteObject(Box.font);
   UnregisterClassA(BoxClassName, inst);
-  if (boxLib) FreeLibrary(boxLib);
   const int result = Box.result;
   Box.box = Box.text = nullptr;
   Box.font = nullptr;

@@ -42,6 +42,9 @@ HMODULE LoadSystemLibrary(const char* name);
 // system libraries) to the system folder where the system allows it, or at
 // least takes the current folder out of the search order.
 void RestrictDllSearchToSystem();
+// RestrictDllSearchToSystem, then the system libraries the windows need later
+// are loaded from the system folder and kept. The program entry calls it first.
+void LoadStartupLibraries();
 // An export of a loaded module as a typed function pointer; nullptr when the
 // module is null or does not export the name.
 template <class Fn>

@@ -285,7 +285,14 @@ void YieldX(DWORD ms) {
   Sleep(ms);
 }
 
-void PumpWaitingMessages() { YieldX(0); }
+void PumpWaitingMessages() {
+  static DWORD lastPass = 0;
+  DWORD now = GetTickCount();
+  if (lastPass != 0 && now - lastPass < 20) return;
+  YieldX(0);
+  lastPass = GetTickCount();
+  if (lastPass == 0) lastPass = 1;  // 0 means "never"
+}
 
 void WaitPumping(DWORD step, DWORD totalMs) {
   step = PumpStep(step, totalMs);

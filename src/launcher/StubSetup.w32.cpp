@@ -82,28 +82,12 @@ std::string MakeOwnFolder(const std::string& parent, const std::string& prefix) 
   return std::string();
 }
 
-// Holds a file open for reading while refusing other writers and deleters,
-// so the file whose token was checked is the file that gets extracted.
-class ReadLock {
- public:
-  ReadLock() = default;
-  ~ReadLock() { Release(); }
-  ReadLock(const ReadLock&) = delete;
-  ReadLock& operator=(const ReadLock&) = delete;
-  bool Take(const std::string& path) {
-    Release();
-    h_ = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
-                     nullptr);
-    return h_ != INVALID_HANDLE_VALUE;
-  }
-  void Release() {
-    if (h_ != INVALID_HANDLE_VALUE) CloseHandle(h_);
-    h_ = INVALID_HANDLE_VALUE;
-  }
-
- private:
-  HANDLE h_ = INVALID_HANDLE_VALUE;
-};
+// Opens a file for reading with other writers and deleters refused while the
+// handle lives, so the file whose token was checked is the file extracted.
+KernelHandle LockAgainstWriters(const std::string& path) {
+  return KernelHandle(CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                  FILE_ATTRIBUTE_NORMAL, nullptr));
+}
 
 // The agent copy of this web stub, in the working folder under the agent's
 // file name, with the stub's file date.
@@ -233,9 +217,10 @@ std::string FetchAndRunSetupFile(const std::string& workFolder, const std::strin
     WaitPumping(0, 700);
   }
 
-  ReadLock lock;
+  KernelHandle lock;
   if (error.empty()) {
-    if (!lock.Take(setupFile) && FileExists(setupFile)) {
+    lock = LockAgainstWriters(setupFile);
+    if (!lock.ok() && FileExists(setupFile)) {
       error = setupFile + "<P><P>" + LastErrorText();
     } else {
       TGFileInfo fetched(setupFile);
@@ -244,7 +229,7 @@ std::string FetchAndRunSetupFile(const std::string& workFolder, const std::strin
   }
   DbgPidLn(" ==== web setup file " + setupFile + (error.empty() ? " accepted" : " refused: " + error));
   if (error.empty()) ExtractAndRunEngine(workFolder, setupFile, std::string(), OwnParams(), !hidden, engineExitCode);
-  lock.Release();
+  lock.Reset();
   if (downloaded) DeleteFileA(setupFile.c_str());
   if (!fetchFolder.empty()) DeleteTree(fetchFolder, true, nullptr);
   if (!error.empty() && error != "!") ErrorMsg(0, error, own.LangString("Error", "Error"), buttons, own.Charset());

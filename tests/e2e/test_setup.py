@@ -321,7 +321,8 @@ class PayloadTest(SetupCase):
         peak = 0
         try:
             while p.poll() is None:
-                peak = max(peak, vm_hwm_kib('gigsetup.exe'))
+                # The folder name tells this run's processes from those of other checkouts on the machine.
+                peak = max(peak, vm_hwm_kib(os.path.basename(self.dir) + '\\gigsetup.exe'))
                 time.sleep(0.1)
         finally:
             if p.poll() is None:

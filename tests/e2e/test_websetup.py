@@ -33,24 +33,19 @@ class WebCase(unittest.TestCase):
         cls.size = os.path.getsize(cls.setup)
         # About ten seconds for the whole file under /slow/: time to close the window mid-way.
         rate = max(8, cls.size // 1024 // 10)
+        cls.addClassCleanup(shutil.rmtree, cls.www, ignore_errors=True)
         cls.web = servers.Nginx(cls.www, extra='        location /slow/ { alias %s/; limit_rate %dk; }\n'
                                 % (cls.www, rate)).start()
+        cls.addClassCleanup(cls.web.stop)
         cls.bad = servers.FaultServer().start()
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.bad.stop()
-        cls.web.stop()
-        shutil.rmtree(cls.www, ignore_errors=True)
+        cls.addClassCleanup(cls.bad.stop)
 
     def setUp(self):
         self.dir = W.temp_dir('web')
+        self.addCleanup(shutil.rmtree, self.dir, ignore_errors=True)
         self.report = os.path.join(self.dir, 'engine.txt')
         self.copy = os.path.join(self.dir, 'engine-saw')
         self.clear_fetch_folders()
-
-    def tearDown(self):
-        shutil.rmtree(self.dir, ignore_errors=True)
 
     @staticmethod
     def fetch_folders():
@@ -190,7 +185,6 @@ class Dialogs(WebCase):
     def tearDown(self):
         # A box left open by a failed case must not answer the next case's questions.
         R.robot(self.dir, 'wmclose', timeout_ms=300, after_ms=1000)
-        super().tearDown()
 
     def main_window(self, exe, action='none', arg=None, **kw):
         return R.robot(self.dir, action, arg, cls=W.winpath(exe), **kw)

@@ -1,5 +1,5 @@
 // The setup role: the run from the first timer tick to the end (extract,
-// start the installer engine, wait, clean up) and the CD-span relaunch.
+// start the installer engine, wait, clean up), the web setup and the CD-span relaunch.
 #pragma once
 #include <windows.h>
 
@@ -14,8 +14,16 @@ int32_t SetupMain(HWND mainWnd);
 // given, receives the engine's exit code (left alone when no engine ran).
 bool ExtractAndRunEngine(const std::string& folder, const std::string& payloadPath, const std::string& agentName,
                          const std::string& params, bool foregroundOp, int32_t* engineExitCode = nullptr);
-// Internet download of the setup file; until it is built a web setup ends without work.
-void RunWebSetup(HWND mainWnd, const std::string& agentName);
+// The web setup: writes the agent copy of this stub when agentName is given,
+// then runs the setup file lying beside the stub or fetched from the web
+// folder. Returns the engine's exit code, 0 when no engine ran.
+int32_t RunWebSetup(HWND mainWnd, const std::string& agentName);
+// Finds baseLocation\fileName or downloads baseLocation/fileName into a folder
+// made for it, checks that it carries this stub's token and runs its engine.
+// Returns the error text (empty on success, "!" when the user declined), which
+// has been shown to the user already. engineExitCode as for ExtractAndRunEngine.
+std::string FetchAndRunSetupFile(const std::string& workFolder, const std::string& baseLocation,
+                                 const std::string& fileName, int32_t* engineExitCode = nullptr);
 
 bool IsSpanCdLevel1();
 bool IsSpanCdLevel2();

@@ -1,9 +1,12 @@
 // The setup run: payload choice, extraction, the installer engine's start,
-// wait and completion atom, shortcut clean-up, and the CD-span relaunch.
+// wait and completion atom, shortcut clean-up, the web setup's download and
+// the CD-span relaunch.
 #include "launcher/StubSetup.h"
 
 #include "launcher/StubUtil.h"
 #include "launcher/UnPack.h"
+#include "net/InetHTTP.h"
+#include "paths/ShellDir.h"
 #include "payload/OwnPayload.h"
 #include "payload/PackX.h"
 #include "ui/ProgressView.h"
@@ -67,6 +70,43 @@ bool RunEngine(const std::string& commandLine, const std::string& token, bool fo
   return atom == 0;
 }
 
+// A new folder under parent that this process made (never one that was
+// already there, whoever made it); empty when none could be made.
+std::string MakeOwnFolder(const std::string& parent, const std::string& prefix) {
+  const uint64_t seed = ClockMillis() ^ (uint64_t(GetCurrentProcessId()) << 24);
+  for (uint64_t i = 0; i < 32; i++) {
+    const std::string dir = parent + prefix + IntToStr(RandomIntSeeded(10000000, 99999999, seed + i * 7919));
+    if (CreateDirectoryA(dir.c_str(), nullptr)) return dir;
+    if (GetLastError() != ERROR_ALREADY_EXISTS) break;
+  }
+  return std::string();
+}
+
+// Opens a file for reading with other writers and deleters refused while the
+// handle lives, so the file whose token was checked is the file extracted.
+KernelHandle LockAgainstWriters(const std::string& path) {
+  return KernelHandle(CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                  FILE_ATTRIBUTE_NORMAL, nullptr));
+}
+
+// The agent copy of this web stub, in the working folder under the agent's
+// file name, with the stub's file date.
+void WriteWebAgentCopy(const std::string& agentName) {
+  const std::string exe = OwnExePath();
+  std::string image = ReadFilePart(exe, 0, 0);
+  if (image.empty() || !MakeAgentImage(image)) {
+    DbgPidLn(" ==== no agent copy: the payload header of " + exe + " was not found");
+    return;
+  }
+  const std::string path = JoinLocalPath(SetupTempFolder(), ExtractFileName(agentName));
+  WriteTextFile(path, image, GetFileDosDateTime(exe), nullptr, false);
+  DbgPidLn(" New AU-Agent: " + path);
+}
+
+const char kDownloadQuestion[] =
+    "<b>INTERNET DOWNLOAD</b><p><p>Zendra will download the Setup File from the Internet...<p>Please make sure "
+    "your Internet connection is properly set.<p><p>Continue with Setup?<p><P>Size: <SIZE> MB<P>";
+
 }  // namespace
 
 bool ExtractAndRunEngine(const std::string& folder, const std::string& payloadPath, const std::string& agentName,
@@ -119,7 +159,83 @@ bool ExtractAndRunEngine(const std::string& folder, const std::string& payloadPa
   return result;
 }
 
-void RunWebSetup(HWND, const std::string&) {}
+int32_t RunWebSetup(HWND, const std::string& agentName) {
+  if (!OwnFileInfo) return 0;
+  if (!agentName.empty()) WriteWebAgentCopy(agentName);
+  const std::string fileName = OwnFileInfo->WebFileName();
+  std::string baseLocation = OwnFileInfo->WebUrl();
+  const std::string exe = OwnExePath(), exeFolder = ExtractFileDir(exe), local = JoinLocalPath(exeFolder, fileName);
+  // A web stub saved under the setup file's own name is no copy of that file:
+  // taken as one it would pass its own token check and install nothing.
+  if (!OwnFileInfo->WebAlways() && FileExists(local) && !SameText(local, exe)) baseLocation = exeFolder;
+  int32_t exitCode = 0;
+  FetchAndRunSetupFile(SetupTempFolder(), baseLocation, fileName, &exitCode);
+  return exitCode;
+}
+
+std::string FetchAndRunSetupFile(const std::string& workFolder, const std::string& baseLocation,
+                                 const std::string& fileName, int32_t* engineExitCode) {
+  if (!OwnFileInfo) return std::string();
+  // The texts and fonts are the ones the author gave this stub.
+  const TGFileInfo& own = *OwnFileInfo;
+  const std::string buttons = own.LangString("BtnText", MsgBoxDefaultButtons);
+  const std::string url = baseLocation + "/" + fileName;
+  const bool hidden = HasSwitch("/hide") || own.HiddenSetup();
+  std::string error;
+  bool downloaded = false;
+  std::string fetchFolder;  // made for the download, removed at the end
+
+  std::string setupFile = JoinLocalPath(baseLocation, fileName);
+  if (!FileExists(setupFile)) {
+    SetStatusText(own.LangString("s10", "Downloading File..."), own.FontName(), own.FontSize(), own.Charset());
+    if (own.WebConfirm() && !hidden &&
+        !AskYesNo(0, WebQuestionText(own.LangString("s11", kDownloadQuestion), own.WebSize()),
+                  own.LangString("Confirm", "Confirm"), buttons, own.Charset(), 0))
+      error = "!";
+    std::string systemText;
+    if (!IsInternetConnected(systemText))
+      error = NoConnectionText(own.LangString("s12", "No valid Internet Connection.<p>Can not Download File!"),
+                               systemText);
+    SetTransferAbort(false);
+    // Not the shared temporary folder under a fixed name: another program
+    // could put its own file there between the check and the run.
+    setupFile.clear();
+    if (error.empty()) {
+      fetchFolder = MakeOwnFolder(GetTempDir(true), "~WEB");
+      if (fetchFolder.empty())
+        error = GetTempDir(true) + "<P><P>Unable to create Directory!<P><P>" + LastErrorText();
+      else
+        setupFile = fetchFolder + "\\" + fileName;
+    }
+    if (error.empty()) {
+      std::string data;
+      downloaded = HTTP_DownloadFile_Incremental(hidden ? nullptr : MainWindow(), url, setupFile, error,
+                                                 &DownloadProgressBar(), data);
+    }
+    WaitPumping(0, 300);
+    ShowProgress(0, 0, 10, 0, 1, std::string());
+    WaitPumping(0, 700);
+  }
+
+  KernelHandle lock;
+  if (error.empty()) {
+    lock = LockAgainstWriters(setupFile);
+    if (!lock.ok() && FileExists(setupFile)) {
+      error = setupFile + "<P><P>" + LastErrorText();
+    } else {
+      TGFileInfo fetched(setupFile);
+      if (!fetched.SameWebToken(own)) ErrorPageMessage(setupFile, std::string(), url, error, false, "Bad Secret Token!");
+    }
+  }
+  DbgPidLn(" ==== web setup file " + setupFile + (error.empty() ? " accepted" : " refused: " + error));
+  if (error.empty()) ExtractAndRunEngine(workFolder, setupFile, std::string(), OwnParams(), !hidden, engineExitCode);
+  lock.Reset();
+  if (downloaded) DeleteFileA(setupFile.c_str());
+  if (!fetchFolder.empty()) DeleteTree(fetchFolder, true, nullptr);
+  if (!error.empty() && error != "!") ErrorMsg(0, error, own.LangString("Error", "Error"), buttons, own.Charset());
+  return error;
+}
+
 
 int32_t SetupMain(HWND mainWnd) {
   KillTimer(mainWnd, 1);
@@ -127,7 +243,7 @@ int32_t SetupMain(HWND mainWnd) {
   std::string agentName;
   if (OwnFileInfo && OwnFileInfo->MakeAgent()) agentName = OwnFileInfo->AgentExeName();
   if (OwnFileInfo && OwnFileInfo->WebSetup()) {
-    RunWebSetup(mainWnd, agentName);
+    exitCode = RunWebSetup(mainWnd, agentName);
   } else {
     std::string payload = SwitchValue("/SpanDiskFName1=", "");
     if (payload.empty()) payload = OwnExePath();

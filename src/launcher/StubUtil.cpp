@@ -2,7 +2,12 @@
 // temporary-space question and the installer engine's command line.
 #include "launcher/StubUtil.h"
 
+#include <cstddef>
+
+#include "payload/PackX.h"
+#include "payload/PeImage.h"
 #include "util/CmdLine.h"
+#include "util/FileIO.h"
 #include "util/Utils.h"
 
 std::string FormatMB(double bytes) {
@@ -78,4 +83,32 @@ std::string EngineCommandLine(const std::string& folder, const std::string& engi
 std::string SpanCopyParams(const std::string& ownParams, const std::string& exePath) {
   return Trim(ownParams + " /SpanCdLvl=2 /SpanDiskFName1=\"" + DiskFileName(exePath, 1) + "\" /OriginExe=\"" +
               exePath + "\"");
+}
+
+std::string WebQuestionText(const std::string& question, const std::string& sizeText) {
+  return ReplaceAll(question, "<SIZE>", FormatMB(double(StrToInt64Def(Trim(sizeText), 0))));
+}
+
+std::string NoConnectionText(const std::string& s12, const std::string& systemText) {
+  return systemText.empty() ? s12 : s12 + "<P><P>" + systemText;
+}
+
+std::string JoinLocalPath(const std::string& folder, const std::string& name) {
+  if (!folder.empty() && folder.back() == '\\') return folder + name;
+  return folder + "\\" + name;
+}
+
+bool MakeAgentImage(std::string& image) {
+  constexpr uint64_t kIsAgentAt = offsetof(pack::TFileInfoRec, IsAgent);
+  MemSource src(image);
+  pack::TFileInfoRec hdr;
+  uint64_t start = 0, end = 0;
+  if (!LocateHeader(src, hdr, start, end) || end - start <= kIsAgentAt) return false;
+  const uint64_t entry = PeCertificateEntry(src);
+  image.resize(size_t(end));
+  image[size_t(start + kIsAgentAt)] = 1;
+  uint32_t certAt = 0;
+  if (entry > 0 && entry + 8 <= image.size() && MemSource(image).ReadU32At(entry, certAt) && certAt >= end)
+    image.replace(size_t(entry), 8, 8, '\0');
+  return true;
 }

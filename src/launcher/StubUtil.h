@@ -30,6 +30,21 @@ std::string EngineCommandLine(const std::string& folder, const std::string& engi
 // Parameters of the temporary copy a CD-spanned setup starts.
 std::string SpanCopyParams(const std::string& ownParams, const std::string& exePath);
 
+// ---- Web setup (platform-free) ----
+// The download question with every "<SIZE>" (exact case) replaced by the size
+// in MB of sizeText read as whole bytes (0 when it is not a number).
+std::string WebQuestionText(const std::string& question, const std::string& sizeText);
+// The no-connection message: s12, then "<P><P>" and the system's text when there is one.
+std::string NoConnectionText(const std::string& s12, const std::string& systemText);
+// folder, one backslash (not doubled), name.
+std::string JoinLocalPath(const std::string& folder, const std::string& name);
+// Turns the whole file of a running web stub into its agent copy: cut at the
+// payload's end (a signature after it is void once a byte changes), IsAgent
+// set in the header record where it really lies, and a certificate-table
+// entry that pointed at the dropped bytes cleared. False (image untouched)
+// when no header record is found.
+bool MakeAgentImage(std::string& image);
+
 constexpr char kCompletionAtomPrefix[] = "UivfLettiqOrjzNmbtcCjPnhvdf";
 constexpr char kLingerClassPrefix[] = ".SDialog_Class_Name.";
 constexpr char kSpanDiskKey[] = "HKEY_CURRENT_USER\\Software\\Morvane\\Zendra\\SpanDisk";

@@ -19,3 +19,24 @@ uint64_t PeImageEnd(ByteSource& src) {
   }
   return end;
 }
+
+uint64_t PeCertificateEntry(ByteSource& src) {
+  char mz[2];
+  uint32_t pe, sig, magic, dirs;
+  if (!src.ReadAt(0, mz, 2) || mz[0] != 'M' || mz[1] != 'Z') return 0;
+  if (!src.ReadU32At(0x3C, pe) || !src.ReadU32At(pe, sig) || sig != 0x00004550) return 0;
+  const uint64_t opt = uint64_t(pe) + 24;
+  if (!src.ReadU32At(opt, magic)) return 0;
+  // The data directories follow their count: at +92 in PE32, +108 in PE32+.
+  uint64_t count;
+  switch (magic & 0xFFFF) {
+    case 0x10B: count = opt + 92; break;
+    case 0x20B: count = opt + 108; break;
+    default: return 0;
+  }
+  constexpr uint32_t kCertificateTable = 4;
+  if (!src.ReadU32At(count, dirs) || dirs <= kCertificateTable) return 0;
+  const uint64_t entry = count + 4 + 8 * kCertificateTable;
+  uint32_t probe;
+  return src.ReadU32At(entry + 4, probe) ? entry : 0;
+}

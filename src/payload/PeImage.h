@@ -7,3 +7,6 @@
 // End of the last section's raw data, from the section table; 0 when the
 // bytes are not a PE image or its headers run past the end.
 uint64_t PeImageEnd(ByteSource& src);
+// File offset of the certificate-table entry (offset, size) among the data
+// directories of a PE32 or PE32+ image; 0 when the image has no such entry.
+uint64_t PeCertificateEntry(ByteSource& src);

@@ -7,6 +7,7 @@ stop what they started. Neither needs root nor writes outside its temp folder.
         ...
         web.requests()                  # [(method, path, status, bytes_sent), ...] from the access log
         web.wait_request('/a/b.bin')    # polls the access log until that path shows up
+    Nginx(folder, extra='location /slow/ { alias %s/; limit_rate 64k; }\n' % folder)  # more directives
 
     with FaultServer() as bad:          # bad.url('nolength/x.bin', size=5000)
         ...
@@ -26,6 +27,7 @@ Fault server routes (the last path element is the file name the client sees;
                       (default 50); stops when the client goes away or after 60 s
     /html404/NAME     200 with an HTML "404 Not Found" page (Content-Length set)
     /status/NAME      the status `code` (default 500) with a short HTML body
+    /file/NAME        200 with the file NAME of the folder given as root (404 without one)
 """
 import os, shutil, socket, ssl, struct, subprocess, tempfile, threading, time
 import http.server
@@ -69,9 +71,10 @@ class Nginx:
     Config, pid, logs and nginx's temp paths live in a fresh temp folder that is
     removed on stop (keep=True leaves it for a look after a failure)."""
 
-    def __init__(self, root, keep=False):
+    def __init__(self, root, keep=False, extra=''):
         self.root = os.path.abspath(root)
         self.keep = keep
+        self.extra = extra  # more directives for the server block (locations, rate limits)
         self.dir = None
         self.port = None
         self.proc = None
@@ -101,8 +104,9 @@ class Nginx:
             '        server_name localhost;\n'
             '        root %(root)s;\n'
             '        autoindex off;\n'
+            '%(extra)s'
             '    }\n'
-            '}\n') % dict(d=d, temps=temps, host=HOST, port=self.port, root=self.root)
+            '}\n') % dict(d=d, temps=temps, host=HOST, port=self.port, root=self.root, extra=self.extra)
 
     def start(self):
         self.dir = tempfile.mkdtemp(prefix='nginx-')
@@ -238,6 +242,15 @@ class _FaultHandler(http.server.BaseHTTPRequestHandler):
                     break  # the client went away (an aborted download)
                 sent += step
                 self.server.stopping.wait(delay)
+        elif kind == 'file' and self.server.root:
+            path = os.path.join(self.server.root, os.path.basename(u.path))
+            if os.path.isfile(path):
+                with open(path, 'rb') as f:
+                    data = f.read()
+                self._head(200, len(data))
+                self._send(data)
+            else:
+                self._head(404, 0)
         elif kind == 'html404':
             page = (b'<HTML><HEAD><TITLE>404 Not Found</TITLE></HEAD>'
                     b'<BODY><H1>Not Found</H1>The requested URL was not found on this server (IIS).</BODY></HTML>')
@@ -310,14 +323,16 @@ class FaultServer:
     """A threaded standard-library server for what a well-behaved server won't do;
     with tls (a TestAuthority, or any object with cert and key) it speaks https."""
 
-    def __init__(self, tls=None):
+    def __init__(self, tls=None, root=None):
         self.server = None
         self.thread = None
         self.port = None
         self.tls = tls
+        self.root = root  # folder of the /file/ route
 
     def start(self):
         self.server = _BoundedServer((HOST, 0), _FaultHandler)
+        self.server.root = self.root
         if self.tls:
             ctx = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
             ctx.load_cert_chain(self.tls.cert, self.tls.key)

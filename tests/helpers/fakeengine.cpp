@@ -10,6 +10,9 @@
 //   FAKE_ENGINE_SLEEP=ms     pretend to work that long
 //   FAKE_ENGINE_COPY=folder  copy every file of its own folder there
 //   FAKE_ENGINE_EXIT=n       exit code
+//   FAKE_ENGINE_LOCKCHECK=folder|name  for FOLDER\NAME and every FOLDER\*\NAME: try to
+//                            open it for writing and to rename it away; the report gets
+//                            "lockcheck=PATH|write refused 1/0|rename refused 1/0"
 #include <windows.h>
 
 #include <cstdio>
@@ -60,6 +63,38 @@ unsigned long long Fnv1a(const std::string& path, unsigned long long& size) {
   return h;
 }
 
+// Whether others can still change a file: opened for writing, renamed away (and back).
+std::string LockCheckLine(const std::string& path) {
+  HANDLE h = CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                         OPEN_EXISTING, 0, nullptr);
+  const bool writeRefused = h == INVALID_HANDLE_VALUE;
+  if (!writeRefused) CloseHandle(h);
+  const std::string moved = path + ".moved";
+  const bool renameRefused = !MoveFileA(path.c_str(), moved.c_str());
+  if (!renameRefused) MoveFileA(moved.c_str(), path.c_str());
+  return "lockcheck=" + path + "|" + (writeRefused ? "1" : "0") + "|" + (renameRefused ? "1" : "0") + "\n";
+}
+
+std::string LockCheck(const std::string& spec) {
+  const size_t bar = spec.find('|');
+  if (bar == std::string::npos) return std::string();
+  const std::string folder = spec.substr(0, bar), name = spec.substr(bar + 1);
+  std::string out;
+  if (GetFileAttributesA((folder + "\\" + name).c_str()) != INVALID_FILE_ATTRIBUTES)
+    out += LockCheckLine(folder + "\\" + name);
+  WIN32_FIND_DATAA fd;
+  HANDLE h = FindFirstFileA((folder + "\\*").c_str(), &fd);
+  if (h == INVALID_HANDLE_VALUE) return out;
+  do {
+    const std::string sub = fd.cFileName;
+    if (!(fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) || sub == "." || sub == "..") continue;
+    const std::string path = folder + "\\" + sub + "\\" + name;
+    if (GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES) out += LockCheckLine(path);
+  } while (FindNextFileA(h, &fd));
+  FindClose(h);
+  return out;
+}
+
 void WriteReport(const std::string& out, const std::string& cmd, const std::string& token) {
   FILE* f = std::fopen(out.c_str(), "wb");
   if (!f) return;
@@ -88,6 +123,7 @@ void WriteReport(const std::string& out, const std::string& cmd, const std::stri
     } while (FindNextFileA(h, &fd));
     FindClose(h);
   }
+  std::fputs(LockCheck(Env("FAKE_ENGINE_LOCKCHECK")).c_str(), f);
   std::fclose(f);
 }
 

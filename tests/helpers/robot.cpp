@@ -19,11 +19,15 @@
 //     wmclose       post WM_CLOSE to the window
 //     quit CODE     post WM_QUIT with CODE to the window's thread
 //     wait          do nothing (the "after" wait shows e.g. a timeout)
+//     watch MS      until the window is gone or MS passed, check every 10 ms
+//                   whether it is visible; the report's "ever_visible" (1/0)
+//                   tells whether it ever was
 //     autoplay      send the registered "QueryCancelAutoPlay" message; the
 //                   report's "reply" line has the answer
 //     resize W,H    give the window the outer size W x H (top-left stays)
 // Report lines: found, hwnd, title, rect (left,top,right,bottom), client (w,h),
-// client_origin (screen x,y of the client area's top-left), enabled (1/0), text_class, text_style, text_exstyle, text_rect, text (C
+// client_origin (screen x,y of the client area's top-left), enabled (1/0), visible (1/0), static (text of
+// the first Static child), text_class, text_style, text_exstyle, text_rect, text (C
 // escapes: \r \n \t \\ \xHH), lines (EM_GETLINECOUNT), bold (ranges "start-end", end exclusive, comma
 // separated; a run goes on across line breaks and ends after its last bold
 // character), last_line (RichEdit with several lines: client y of the last
@@ -45,6 +49,7 @@ namespace {
 struct Found {
   HWND wnd = nullptr;
   HWND text = nullptr;
+  HWND label = nullptr;  // first Static child
   std::vector<HWND> buttons;
 };
 
@@ -88,6 +93,7 @@ BOOL CALLBACK CollectChild(HWND child, LPARAM lp) {
   Found* f = reinterpret_cast<Found*>(lp);
   if (GetParent(child) != f->wnd) return TRUE;
   const std::string cls = ClassOf(child);
+  if (_stricmp(cls.c_str(), "Static") == 0 && !f->label) f->label = child;
   if (_stricmp(cls.c_str(), "Button") == 0) f->buttons.push_back(child);
   else if (_stricmp(cls.c_str(), "RICHEDIT") == 0 || _stricmp(cls.c_str(), "Edit") == 0 ||
            _strnicmp(cls.c_str(), "RichEdit", 8) == 0)
@@ -273,6 +279,8 @@ int main(int argc, char** argv) {
   report += "title=" + Escape(title) + "\n";
   report += "rect=" + RectText(r) + "\n";
   report += std::string("enabled=") + (IsWindowEnabled(f.wnd) ? "1" : "0") + "\n";
+  report += std::string("visible=") + (IsWindowVisible(f.wnd) ? "1" : "0") + "\n";
+  if (f.label) report += "static=" + Escape(TextOf(f.label)) + "\n";
   report += "client=" + std::to_string(cr.right) + "," + std::to_string(cr.bottom) + "\n";
   POINT origin = {0, 0};
   ClientToScreen(f.wnd, &origin);
@@ -342,6 +350,14 @@ int main(int argc, char** argv) {
     const char* comma = strchr(arg, ',');
     if (comma)
       SetWindowPos(f.wnd, nullptr, 0, 0, atoi(arg), atoi(comma + 1), SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  } else if (action == "watch") {
+    const DWORD span = strtoul(arg, nullptr, 10), t1 = GetTickCount();
+    bool seen = IsWindowVisible(f.wnd) != FALSE;
+    while (IsWindow(f.wnd) && GetTickCount() - t1 < span) {
+      seen = seen || IsWindowVisible(f.wnd);
+      Sleep(10);
+    }
+    report += std::string("ever_visible=") + (seen ? "1" : "0") + "\n";
   } else if (action == "quit") {
     PostThreadMessageA(GetWindowThreadProcessId(f.wnd, nullptr), WM_QUIT, atoi(arg), 0);
   }

@@ -3,7 +3,7 @@
 #include "agent/AgentDecide.h"
 
 #include "agent/AgentSettings.h"
-#include "ui/ZSUB.h"
+#include "util/ZSUB.h"
 #include "util/Utils.h"
 
 namespace {

@@ -4,7 +4,7 @@
 
 #include "payload/PackX.h"
 #include "ui/ZMsgBoxLayout.h"
-#include "ui/ZSUB.h"
+#include "util/ZSUB.h"
 
 namespace {
 

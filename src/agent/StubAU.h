@@ -5,6 +5,11 @@
 #include <cstdint>
 #include <string>
 
+// The main window's private messages; the driver's window routes them here.
+constexpr UINT wm_ShutDown = 0x463;
+constexpr UINT wm_LocalMsg = 0x464;
+constexpr UINT wm_AgentMsg = 0x465;
+
 // ---- Agent state: set and read on the window's thread only ----
 extern int32_t AutoUpdateTimerCount;  // ticks counted up, -3 at start (WinMain: -/SleepX=); looks at the schedule once > 0
 extern int32_t ShutDownCountdown;     // wm_ShutDown / code 30: ticks left before quitting; -1 = no limit
@@ -13,6 +18,14 @@ extern bool CheckNowFlag;             // code 31: the next look checks
 extern bool ProbingEnabled;           // tick: cleared after a one-time check (interval 0)
 extern bool InfoOnlyRequest;          // code 32: the next tick only fetches the information file
 extern int32_t AgentStage;            // 0 idle, 1 checking, 2 downloading, 3 installing (code 7)
+
+// Role facts of the running executable (from the own payload and file name).
+bool X_ExeIsRunning();
+bool ThisIs_Plain_AutoUpdate_Exe();
+bool ThisIs_X_AutoUpdate_Exe();
+
+// "/SleepX=N" (N >= 0) delays the first check: the counter starts at -N.
+void ApplySleepSwitch();
 
 // Download kinds of DownloadFileAU.
 enum AUKind { AU_INFO = 1, AU_UPDATE = 2, AU_INFORM = 3 };

@@ -3,12 +3,12 @@
 #include "agent/StubAU.h"
 #include "agent/AgentSettings.h"
 #include "agent/StubAURules.h"
-#include "driver/Stub.h"
-#include "driver/StubGlob.h"
-#include "driver/StubWin.h"
+#include "payload/OwnPayload.h"
 #include "payload/PackX.h"
 #include "proc/Process.h"
+#include "ui/ProgressView.h"
 #include "util/Files.h"
+#include "util/Process.h"
 #include "util/Utils.h"
 #include "util/Win64.h"
 #include "util/ZDebug.h"
@@ -26,7 +26,25 @@ HWND g_listener = nullptr;  // wm_LocalMsg: the window that receives the notices
 UINT g_listenerMsg = 0;     // wm_LocalMsg: the message number posted to it
 
 std::string OwnFileName() { return ExtractFileName(OwnExePath()); }
+
+std::string AgentExeName() { return OwnFileInfo ? Trim(OwnFileInfo->AgentExeName()) : std::string(); }
 }  // namespace
+
+bool X_ExeIsRunning() {
+  std::string cls = ".AutoUpdate.X_" + RemoveLastExt(AgentExeName());
+  return FindWindowA(cls.c_str(), nullptr) != nullptr;
+}
+
+bool ThisIs_Plain_AutoUpdate_Exe() { return ThisIs_AutoUpdateProg && SameText(Trim(OwnFileName()), AgentExeName()); }
+
+bool ThisIs_X_AutoUpdate_Exe() {
+  return ThisIs_AutoUpdateProg && SameText(Trim(OwnFileName()), "X_" + AgentExeName());
+}
+
+void ApplySleepSwitch() {
+  const int64_t sleepTicks = SwitchInt("/SleepX=", -1);
+  if (sleepTicks >= 0) AutoUpdateTimerCount = int32_t(-sleepTicks);
+}
 
 std::string XExePath() { return ExtractFilePath(OwnExePath()) + "X_" + OwnFileName(); }
 
@@ -54,7 +72,7 @@ void AgentLocalMsg(HWND mainWnd, HWND listener, UINT message) {
   g_listener = listener;
   g_listenerMsg = message;
   NotifyListener(50, LPARAM(mainWnd));
-  NotifyListener(51, 0x465);
+  NotifyListener(51, wm_AgentMsg);
 }
 
 int32_t HandleAgentMsg(int32_t code, int32_t value) {

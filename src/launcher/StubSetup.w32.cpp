@@ -2,14 +2,14 @@
 // wait and completion atom, shortcut clean-up, and the CD-span relaunch.
 #include "launcher/StubSetup.h"
 
-#include "driver/Stub.h"
-#include "driver/StubGlob.h"
-#include "driver/StubWin.h"
 #include "launcher/StubUtil.h"
 #include "launcher/UnPack.h"
+#include "payload/OwnPayload.h"
 #include "payload/PackX.h"
+#include "ui/ProgressView.h"
 #include "ui/ZMsgBox.h"
 #include "util/Files.h"
+#include "util/Process.h"
 #include "util/Settings.h"
 #include "util/Utils.h"
 #include "util/Win64.h"
@@ -46,8 +46,9 @@ struct UninstallLinks {
 };
 
 // Runs the engine and waits for it and any dialog it leaves open; true when
-// the engine deleted the completion atom.
-bool RunEngine(const std::string& commandLine, const std::string& token, bool foregroundOp) {
+// the engine deleted the completion atom. exitCode receives the engine's exit
+// code when it could be read.
+bool RunEngine(const std::string& commandLine, const std::string& token, bool foregroundOp, int32_t& exitCode) {
   const std::string atomName = std::string(kCompletionAtomPrefix) + token;
   GlobalAddAtomA(atomName.c_str());
   void* process = StartProgram(commandLine, foregroundOp ? SW_SHOW : SW_HIDE);
@@ -56,7 +57,7 @@ bool RunEngine(const std::string& commandLine, const std::string& token, bool fo
   WaitProgram(process);
   if (process) {
     DWORD code = 0;
-    if (GetExitCodeProcess(process, &code)) ProcessExitCode = static_cast<int32_t>(code);
+    if (GetExitCodeProcess(process, &code)) exitCode = static_cast<int32_t>(code);
     CloseHandle(process);
   }
   const std::string lingerClass = std::string(kLingerClassPrefix) + token;
@@ -70,7 +71,7 @@ bool RunEngine(const std::string& commandLine, const std::string& token, bool fo
 }  // namespace
 
 bool ExtractAndRunEngine(const std::string& folder, const std::string& payloadPath, const std::string& agentName,
-                         const std::string& params, bool foregroundOp) {
+                         const std::string& params, bool foregroundOp, int32_t* engineExitCode) {
   bool result = false;
   TGFileInfo info(payloadPath);
   if (info.ActivityBar()) ShowActivityBar();
@@ -106,7 +107,9 @@ bool ExtractAndRunEngine(const std::string& folder, const std::string& payloadPa
       UninstallLinks links;
       links.Read();
       DbgPidLn(" ==== WinExec(Engine.exe) >>" + cmd + "<<");
-      result = RunEngine(cmd, token, foregroundOp);
+      int32_t exitCode = 0;
+      result = RunEngine(cmd, token, foregroundOp, exitCode);
+      if (engineExitCode) *engineExitCode = exitCode;
       if (result) links.RemoveAsAsked();
     }
     if (!checksumOk)
@@ -119,8 +122,9 @@ bool ExtractAndRunEngine(const std::string& folder, const std::string& payloadPa
 
 void RunWebSetup(HWND, const std::string&) {}
 
-void SetupMain(HWND mainWnd) {
+int32_t SetupMain(HWND mainWnd) {
   KillTimer(mainWnd, 1);
+  int32_t exitCode = 0;
   std::string agentName;
   if (OwnFileInfo && OwnFileInfo->MakeAgent()) agentName = OwnFileInfo->AgentExeName();
   if (OwnFileInfo && OwnFileInfo->WebSetup()) {
@@ -129,10 +133,11 @@ void SetupMain(HWND mainWnd) {
     std::string payload = SwitchValue("/SpanDiskFName1=", "");
     if (payload.empty()) payload = OwnExePath();
     const bool hidden = HasSwitch("/hide") || (OwnFileInfo && OwnFileInfo->HiddenSetup());
-    ExtractAndRunEngine(SetupTempFolder(), payload, agentName, OwnParams(), !hidden);
+    ExtractAndRunEngine(SetupTempFolder(), payload, agentName, OwnParams(), !hidden, &exitCode);
   }
   DeleteTree(SetupTempFolder(), true, nullptr);
   PostQuitMessage(0);
+  return exitCode;
 }
 
 bool IsSpanCdLevel1() {

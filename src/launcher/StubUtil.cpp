@@ -2,7 +2,7 @@
 // temporary-space question and the installer engine's command line.
 #include "launcher/StubUtil.h"
 
-#include "driver/CmdLine.h"
+#include "util/CmdLine.h"
 #include "util/Utils.h"
 
 std::string FormatMB(double bytes) {

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <vector>
 
-#include "ui/ZSUB.h"
+#include "util/ZSUB.h"
 #include "util/Utils.h"
 
 namespace unpack {

@@ -8,8 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "ui/ZBoxCommon.h"
 #include "ui/ZMsgBoxLayout.h"
-#include "ui/ZSUB.h"
+#include "util/ZSUB.h"
 #include "util/Utils.h"
 #include "util/Win64.h"
 
@@ -19,10 +20,6 @@ namespace {
 std::string BoxFaceName = "Tahoma";
 int BoxPointSize = 8;
 int BoxCharset = 1;  // DEFAULT_CHARSET
-
-// The RichEdit library, loaded by the first box that finds it and kept for the
-// life of the process.
-HMODULE RichEditLib = nullptr;
 
 // State of the one open box; written while it opens and by its window procedure.
 struct BoxState {
@@ -42,45 +39,13 @@ struct BoxState {
   bool destroyed = false;     // ends the modal loop
   int iconId = 0;             // system icon, 0 = the program's "MainIcon"
   int askedW = 0, askedH = 0; // last size the RichEdit asked for (EN_REQUESTRESIZE)
-  bool quitSeen = false;      // a WM_QUIT arrived during the loop: posted again afterwards
-  int quitCode = 0;
+  BoxQuit quit;               // a WM_QUIT that arrived during the loop: posted again afterwards
 };
 BoxState Box;
 
 const char* const BoxClassName = "ZMsgBox";
 const char* const DevQuestion = "Do you want to store the new Entry in";
 constexpr UINT_PTR TimeoutTimerId = 1;
-
-// Owners for the GDI objects of one paint.
-class GdiObject {
- public:
-  explicit GdiObject(HGDIOBJ h) : h_(h) {}
-  ~GdiObject() {
-    if (h_) DeleteObject(h_);
-  }
-  GdiObject(const GdiObject&) = delete;
-  GdiObject& operator=(const GdiObject&) = delete;
-  HGDIOBJ get() const { return h_; }
-  HBRUSH brush() const { return static_cast<HBRUSH>(h_); }
-
- private:
-  HGDIOBJ h_;
-};
-
-void FillColor(HDC dc, int left, int top, int right, int bottom, COLORREF color) {
-  if (right <= left || bottom <= top) return;
-  GdiObject brush(CreateSolidBrush(color));
-  RECT r = {left, top, right, bottom};
-  FillRect(dc, &r, brush.brush());
-}
-
-void HorizontalLine(HDC dc, int y, int right, COLORREF color) {
-  GdiObject pen(CreatePen(PS_SOLID, 1, color));
-  HGDIOBJ old = SelectObject(dc, pen.get());
-  MoveToEx(dc, 0, y, nullptr);
-  LineTo(dc, right, y);
-  SelectObject(dc, old);
-}
 
 void PaintBox(HWND wnd) {
   PAINTSTRUCT ps;
@@ -200,13 +165,11 @@ LRESULT CALLBACK BoxProc(HWND wnd, UINT msg, WPARAM wp, LPARAM lp) {
       }
       break;
     }
-    case WM_CTLCOLORSTATIC:
-      // Only the plain EDIT fallback asks: keep it on the text area's colour.
-      if (reinterpret_cast<HWND>(lp) == Box.text) {
-        SetBkColor(reinterpret_cast<HDC>(wp), GetSysColor(COLOR_WINDOW));
-        return reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_WINDOW));
-      }
+    case WM_CTLCOLORSTATIC: {
+      LRESULT brush = 0;
+      if (BoxTextColor(Box.text, wp, lp, brush)) return brush;
       break;
+    }
     case WM_SYSCOMMAND:
       // Greying the menu item alone does not stop Alt+F4 everywhere.
       if ((wp & 0xFFF0) == SC_CLOSE && (Box.flags & MsgBoxCloseDisabled)) return 0;
@@ -286,21 +249,11 @@ void FillTextControl(const std::string& shown) {
 void CreateTextControl(HMODULE boxLib) {
   const DWORD exStyle = (Box.flags & MsgBoxRtlReading) ? WS_EX_RTLREADING : 0;
   const DWORD right = (Box.flags & MsgBoxRight) ? ES_RIGHT : 0;
-  HINSTANCE inst = GetModuleHandleA(nullptr);
-  Box.text = nullptr;
-  if (boxLib)
-    Box.text = CreateWindowExA(exStyle, "RICHEDIT", "",
-                               WS_CHILD | WS_VISIBLE | ES_WANTRETURN | ES_READONLY | ES_MULTILINE | right, 86, 30,
-                               100, 13, Box.box, nullptr, inst, nullptr);
-  Box.richText = Box.text != nullptr;
-  if (!Box.text)
-    Box.text = CreateWindowExA(exStyle, "EDIT", "",
-                               WS_CHILD | WS_VISIBLE | ES_WANTRETURN | ES_READONLY | ES_MULTILINE | right, 86, 30,
-                               100, 13, Box.box, nullptr, inst, nullptr);
-  if (!Box.text) return;
-  if (Box.richText) SendMessageA(Box.text, EM_SETEVENTMASK, 0, ENM_REQUESTRESIZE);
-  SendMessageA(Box.text, WM_SETFONT, reinterpret_cast<WPARAM>(Box.font), FALSE);
-  if (Box.richText) SendMessageA(Box.text, EM_SETBKGNDCOLOR, 0, GetSysColor(COLOR_WINDOW));
+  const RECT at = {86, 30, 86 + 100, 30 + 13};
+  const BoxText t = CreateBoxText(Box.box, boxLib != nullptr, ES_WANTRETURN | ES_READONLY | ES_MULTILINE | right,
+                                  exStyle, at, Box.font, ENM_REQUESTRESIZE);
+  Box.text = t.wnd;
+  Box.richText = t.rich;
 }
 
 void CreateButtons(const std::string& buttonList) {
@@ -343,30 +296,9 @@ void PlaceBox(const std::string& shown) {
   ShowWindow(Box.text, SW_SHOW);
 }
 
-void RunModalLoop() {
-  MSG msg;
-  while (!Box.destroyed) {
-    const BOOL got = GetMessageA(&msg, nullptr, 0, 0);
-    if (got == 0) {
-      // The program is asked to end; the box stays until answered and the
-      // request is posted again after it.
-      Box.quitSeen = true;
-      Box.quitCode = static_cast<int>(msg.wParam);
-      continue;
-    }
-    if (got < 0) {
-      if (IsWindow(Box.box)) DestroyWindow(Box.box);
-      break;
-    }
-    if (KeyboardFilter(msg)) continue;
-    TranslateMessage(&msg);
-    DispatchMessageA(&msg);
-  }
-}
-
 int OpenBox(HWND owner, const std::string& shown, const std::string& caption, const std::string& buttonList,
             uint32_t flags, uint32_t timeoutMs) {
-  if (!RichEditLib) RichEditLib = LoadSystemLibrary("RICHED32.DLL");
+  KeepRichEditLoaded();
   Box.prevActive = GetActiveWindow();
   if (Box.prevActive) EnableWindow(Box.prevActive, FALSE);
   Box.result = 0;
@@ -399,7 +331,7 @@ int OpenBox(HWND owner, const std::string& shown, const std::string& caption, co
     PlaceBox(shown);
     CreateButtons(buttonList);
     FocusButton(MsgDefButtonIndex(flags));
-    RunModalLoop();
+    RunBoxLoop(Box.box, Box.destroyed, KeyboardFilter, Box.quit);
   }
   if (Box.prevActive) EnableWindow(Box.prevActive, TRUE);
   if (Box.font) DeleteObject(Box.font);
@@ -435,11 +367,11 @@ int ShowMsgBox(uintptr_t owner, const std::string& text, const std::string& capt
   HWND ownerWnd = owner < 3 ? GetActiveWindow() : reinterpret_cast<HWND>(owner);
   flags |= MsgBoxAlwaysFlags;
   Box.open = true;
-  Box.quitSeen = false;
+  Box.quit = BoxQuit();
   const int result = OpenBox(ownerWnd, shown, caption, buttonList, flags, timeoutMs);
   Box.open = false;
   WaitPumping(0, 100);
-  if (Box.quitSeen) PostQuitMessage(Box.quitCode);
+  if (Box.quit.seen) PostQuitMessage(Box.quit.code);
   return result;
 }
 

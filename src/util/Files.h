@@ -19,6 +19,8 @@ bool EjectCD(const std::string& path);
 bool FileExists(const std::string& path);
 bool DirExists(const std::string& path);
 bool ForceDirectories(const std::string& path);  // makes all missing levels
+// The temporary folder as the system gives it (trailing backslash); empty on failure.
+std::string SystemTempPath();
 
 // Platform-free: the batch text DeleteMySelf writes, and the chunk size rule.
 std::string DeleteBatchText(const std::string& exePath, const std::string& batchPath, bool removeFolder);

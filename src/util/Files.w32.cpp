@@ -3,8 +3,8 @@
 #include <windows.h>
 #include <winioctl.h>
 
-#include "paths/ShellDir.h"
 #include "util/Files.h"
+#include "util/Process.h"
 #include "util/Utils.h"
 #include "util/ZDebug.h"
 
@@ -34,6 +34,12 @@ std::string NoTrailingBackslash(std::string s) {
 }
 
 }  // namespace
+
+std::string SystemTempPath() {
+  char buf[MAX_PATH + 1] = {0};
+  DWORD n = GetTempPathA(sizeof buf, buf);
+  return n > 0 && n < sizeof buf ? std::string(buf, n) : std::string();
+}
 
 bool FileExists(const std::string& path) {
   if (path.empty()) return false;
@@ -211,8 +217,8 @@ bool EjectCD(const std::string& path) {
 }
 
 void DeleteMySelf(bool removeFolder) {
-  const std::string exe = GetExePath();
-  const std::string temp = GetTempDir(false);
+  const std::string exe = OwnExePath();
+  const std::string temp = NoTrailingBackslash(SystemTempPath());
   const std::string batch = temp + "\\_DEL_ME_.BAT";
   // The batch must not run inside the folder it removes.
   SetCurrentDirectoryA(temp.c_str());

@@ -1,6 +1,6 @@
-"""Drives the message-box test program (boxgui.exe) and the UI robot (robot.exe).
+"""Drives the box test programs (boxgui.exe, informgui.exe) and the UI robot (robot.exe).
 
-`BoxRun` starts one box through boxgui; `robot()` reads what a window shows and
+`BoxRun` starts one box through boxgui, `InformRun` one notice box through informgui; `robot()` reads what a window shows and
 acts on it; `Report` gives the robot's key=value report typed access.
 """
 import os, subprocess
@@ -68,6 +68,16 @@ class Report:
     def height(self):
         l, t, r, b = self.rect
         return b - t
+
+    @property
+    def client(self):
+        return tuple(int(x) for x in self.raw['client'].split(','))
+
+    def in_client(self, rect):
+        """A screen rectangle (left, top, right, bottom) as client x, y, w, h."""
+        ox, oy = (int(x) for x in self.raw['client_origin'].split(','))
+        l, t, r, b = rect
+        return (l - ox, t - oy, r - l, b - t)
 
     @property
     def text(self):
@@ -143,26 +153,27 @@ def robot(workdir, action='none', arg=None, cls='ZMsgBox', timeout_ms=20000, aft
         return Report(f.read().decode('latin-1'))
 
 
-class BoxRun:
-    """One box shown by boxgui: `kind` is error/attention/yesno/okcancel/raw,
-    `opts` become key=value arguments (text, caption, buttons, charset, flags,
-    timeout, owner, font, quitwait, textfile)."""
+class _ShownBox:
+    """A test program that shows one box; `opts` become its key=value arguments
+    after the result file and `lead`. Leaving the `with` block never leaves a
+    box behind for the next test."""
 
-    def __init__(self, workdir, kind, env=None, **opts):
+    count = 0
+
+    def __init__(self, program, workdir, lead, cls, env, opts):
         self.workdir = workdir
-        self.result_path = os.path.join(workdir, 'box-result.txt')
-        if os.path.exists(self.result_path):
-            os.remove(self.result_path)
-        args = [wineenv.winpath(self.result_path), kind]
-        for k, v in opts.items():
-            args.append('%s=%s' % (k, v))
-        self.proc = wineenv.spawn(wineenv.helper('boxgui'), args, env=env)
+        self.cls = cls
+        _ShownBox.count += 1
+        self.result_path = os.path.join(workdir, '%s-result-%d.txt' % (program, _ShownBox.count))
+        args = [wineenv.winpath(self.result_path)] + list(lead) + ['%s=%s' % kv for kv in opts.items()]
+        self.proc = wineenv.spawn(wineenv.helper(program), args, env=env)
 
     def robot(self, action='none', arg=None, **kw):
+        kw.setdefault('cls', self.cls)
         return robot(self.workdir, action, arg, **kw)
 
     def finish(self, timeout=30):
-        """Wait for boxgui to end; returns (exit code, {key: value} of its result file)."""
+        """Wait for the program to end; returns (exit code, {key: value} of its result file)."""
         try:
             code = self.proc.wait(timeout)
         except subprocess.TimeoutExpired:
@@ -170,8 +181,8 @@ class BoxRun:
             raise
         values = {}
         if os.path.exists(self.result_path):
-            with open(self.result_path) as f:
-                for line in f:
+            with open(self.result_path, 'rb') as f:
+                for line in f.read().decode('latin-1').splitlines():
                     if '=' in line:
                         k, v = line.strip().split('=', 1)
                         values[k] = v
@@ -187,9 +198,33 @@ class BoxRun:
 
     def __exit__(self, *a):
         if self.proc.poll() is None:
-            # Never leave a box behind for the next test.
-            robot(self.workdir, 'wmclose', timeout_ms=500, after_ms=2000)
+            robot(self.workdir, 'wmclose', cls=self.cls, timeout_ms=500, after_ms=2000)
             try:
                 self.proc.wait(10)
             except subprocess.TimeoutExpired:
                 self.kill()
+
+
+class BoxRun(_ShownBox):
+    """One message box shown by boxgui: `kind` is error/attention/yesno/okcancel/raw,
+    `opts` become key=value arguments (text, caption, buttons, charset, flags,
+    timeout, owner, font, quitwait, textfile)."""
+
+    def __init__(self, workdir, kind, env=None, **opts):
+        super().__init__('boxgui', workdir, [kind], 'ZMsgBox', env, opts)
+
+
+INFORM_CLASS = 'ZRichEditBox'
+
+
+class InformRun(_ShownBox):
+    """One notice box shown by informgui: `opts` become key=value arguments
+    (title, button, text, textfile, link, width, height, rtl, face, points,
+    charset, owner, second)."""
+
+    def __init__(self, workdir, env=None, **opts):
+        super().__init__('informgui', workdir, [], INFORM_CLASS, env, opts)
+
+    def finish(self, timeout=60):
+        """Wait for informgui to end; returns {key: value} of its result file."""
+        return super().finish(timeout)[1]

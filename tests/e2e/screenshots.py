@@ -11,7 +11,7 @@ import os, subprocess, sys, time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import wineenv
-from robot import BoxRun, robot
+from robot import BoxRun, InformRun, robot
 
 OUT = os.path.join(wineenv.BUILD, 'screenshots')
 BUTTONS = '|&OK|&Cancel|&Yes|&No|&Abort|&Retry|&Ignore|'
@@ -28,15 +28,20 @@ def capture(report, path):
     print('saved', os.path.relpath(path, wineenv.ROOT))
 
 
-def shoot_box(outdir, workdir, name, kind, env=None, **opts):
-    """Shows one message box through boxgui, saves it as NAME.png, closes it."""
-    with BoxRun(workdir, kind, env=env, **opts) as run:
-        report = run.robot('none')
+def shoot(outdir, name, run, env=None):
+    """Saves the window that `run` (a BoxRun or InformRun) shows as NAME.png, then closes it."""
+    with run:
+        report = run.robot('none', env=env)
         if not report.found:
-            raise RuntimeError('no box for ' + name)
+            raise RuntimeError('no window for ' + name)
         capture(report, os.path.join(outdir, name + '.png'))
         run.robot('wmclose')
         run.finish()
+
+
+def shoot_box(outdir, workdir, name, kind, env=None, **opts):
+    """Shows one message box through boxgui and saves it."""
+    shoot(outdir, name, BoxRun(workdir, kind, env=env, **opts), env)
 
 
 def shot_msgbox_error(outdir, workdir):
@@ -83,6 +88,53 @@ def shot_msgbox_plain_edit(outdir, workdir):
     env = {'WINEDLLOVERRIDES': wineenv.base_env()['WINEDLLOVERRIDES'] + ';riched32=d'}
     shoot_box(outdir, workdir, 'msgbox_plain_edit', 'okcancel', env=env, owner=0,
               text='Shown without the rich text control.<P>Second line.')
+
+
+NOTICE = ('Version 5.2 of the product is available.\r\n\r\n'
+          'What is new:\r\n'
+          '  - Faster start-up and smaller downloads.\r\n'
+          '  - Reports can be saved as PDF | CSV | HTML.\r\n'
+          '  - <B>Mark-up</B> in this text is shown as it stands.\r\n\r\n'
+          'Click Download to open the download page in your browser.')
+
+
+def shoot_notice(outdir, workdir, name, env=None, **opts):
+    """Shows one notice box through informgui and saves it."""
+    shoot(outdir, name, InformRun(workdir, env=env, **opts), env)
+
+
+def shot_notice_with_button(outdir, workdir):
+    shoot_notice(outdir, workdir, 'notice_with_button', text=NOTICE, link='http://127.0.0.1:9/download',
+                 width=360, height=360)
+
+
+def shot_notice_wide_with_button(outdir, workdir):
+    shoot_notice(outdir, workdir, 'notice_wide_with_button', text=NOTICE, link='http://127.0.0.1:9/download',
+                 width=620, height=280, face='Arial', points=10)
+
+
+def shot_notice_without_button(outdir, workdir):
+    shoot_notice(outdir, workdir, 'notice_without_button', text=NOTICE, width=360, height=360)
+
+
+def _hebrew_notice(outdir, workdir, name, rtl):
+    path = os.path.join(workdir, 'hebrew-notice.txt')
+    with open(path, 'wb') as f:
+        f.write('גרסה חדשה זמינה.\r\nלחצו על הורדה כדי לפתוח את דף ההורדה.'.encode('cp1255'))
+    button = os.path.join(workdir, 'hebrew-button.txt')
+    with open(button, 'wb') as f:
+        f.write('הורדה'.encode('cp1255'))
+    shoot_notice(outdir, workdir, name, env={'LC_ALL': 'he_IL.UTF-8'}, textfile=wineenv.winpath(path),
+                 link='http://127.0.0.1:9/download', charset=177, face='Tahoma', rtl=rtl, width=400, height=240,
+                 buttonfile=wineenv.winpath(button))
+
+
+def shot_notice_hebrew(outdir, workdir):
+    _hebrew_notice(outdir, workdir, 'notice_hebrew', 0)  # as the agent shows it: right-to-left off
+
+
+def shot_notice_hebrew_rtl(outdir, workdir):
+    _hebrew_notice(outdir, workdir, 'notice_hebrew_rtl', 1)
 
 
 def _main_window_setup(workdir, name, *opts):

@@ -22,34 +22,12 @@
 #include <cstring>
 #include <string>
 
+#include "OwnerWindow.h"
 #include "ui/ZMsgBox.h"
+#include "util/Files.h"
 #include "util/Win64.h"
 
 namespace {
-
-std::string ReadFileBytes(const char* path) {
-  std::string s;
-  FILE* f = fopen(path, "rb");
-  if (!f) return s;
-  char buf[4096];
-  size_t n;
-  while ((n = fread(buf, 1, sizeof buf, f)) > 0) s.append(buf, n);
-  fclose(f);
-  return s;
-}
-
-HWND MakeOwnerWindow() {
-  WNDCLASSA wc = {};
-  wc.lpfnWndProc = DefWindowProcA;
-  wc.hInstance = GetModuleHandleA(nullptr);
-  wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
-  wc.lpszClassName = "BoxGuiOwner";
-  RegisterClassA(&wc);
-  HWND w = CreateWindowExA(0, "BoxGuiOwner", "Owner", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 20, 20, 300, 200, nullptr,
-                           nullptr, wc.hInstance, nullptr);
-  SetActiveWindow(w);
-  return w;
-}
 
 // State of the Close item of the box's system menu, read from a second thread
 // of this process while the box shows (menus cannot be read from another
@@ -100,7 +78,7 @@ int main(int argc, char** argv) {
     const char* v = eq + 1;
     if (key == "owner") owner = v;
     else if (key == "text") text = v;
-    else if (key == "textfile") text = ReadFileBytes(v);
+    else if (key == "textfile") text = ReadFilePart(v, 0, 0);
     else if (key == "caption") caption = v;
     else if (key == "buttons") buttons = v;
     else if (key == "charset") charset = atoi(v);
@@ -120,7 +98,7 @@ int main(int argc, char** argv) {
   HWND ownerWnd = nullptr;
   uintptr_t ownerArg = 1;
   if (owner == "window") {
-    ownerWnd = MakeOwnerWindow();
+    ownerWnd = MakeOwnerWindow("BoxGuiOwner");
     ownerArg = reinterpret_cast<uintptr_t>(ownerWnd);
   } else {
     ownerArg = strtoul(owner.c_str(), nullptr, 10);

@@ -21,8 +21,9 @@
 //     wait          do nothing (the "after" wait shows e.g. a timeout)
 //     autoplay      send the registered "QueryCancelAutoPlay" message; the
 //                   report's "reply" line has the answer
+//     resize W,H    give the window the outer size W x H (top-left stays)
 // Report lines: found, hwnd, title, rect (left,top,right,bottom), client (w,h),
-// enabled (1/0), text_class, text_style, text_exstyle, text_rect, text (C
+// client_origin (screen x,y of the client area's top-left), enabled (1/0), text_class, text_style, text_exstyle, text_rect, text (C
 // escapes: \r \n \t \\ \xHH), lines (EM_GETLINECOUNT), bold (ranges "start-end", end exclusive, comma
 // separated; a run goes on across line breaks and ends after its last bold
 // character), last_line (RichEdit with several lines: client y of the last
@@ -273,6 +274,9 @@ int main(int argc, char** argv) {
   report += "rect=" + RectText(r) + "\n";
   report += std::string("enabled=") + (IsWindowEnabled(f.wnd) ? "1" : "0") + "\n";
   report += "client=" + std::to_string(cr.right) + "," + std::to_string(cr.bottom) + "\n";
+  POINT origin = {0, 0};
+  ClientToScreen(f.wnd, &origin);
+  report += "client_origin=" + std::to_string(origin.x) + "," + std::to_string(origin.y) + "\n";
   if (f.text) {
     const std::string text = TextOf(f.text);
     report += "text_class=" + ClassOf(f.text) + "\n";
@@ -334,6 +338,10 @@ int main(int argc, char** argv) {
     DWORD_PTR reply = 0;
     SendMessageTimeoutA(f.wnd, RegisterWindowMessageA("QueryCancelAutoPlay"), 0, 0, SMTO_NORMAL, 5000, &reply);
     report += "reply=" + std::to_string(static_cast<unsigned long>(reply)) + "\n";
+  } else if (action == "resize") {
+    const char* comma = strchr(arg, ',');
+    if (comma)
+      SetWindowPos(f.wnd, nullptr, 0, 0, atoi(arg), atoi(comma + 1), SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
   } else if (action == "quit") {
     PostThreadMessageA(GetWindowThreadProcessId(f.wnd, nullptr), WM_QUIT, atoi(arg), 0);
   }

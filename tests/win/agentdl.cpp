@@ -15,7 +15,7 @@
 #include <string>
 
 #include "agent/StubAU.h"
-#include "driver/StubGlob.h"
+#include "payload/OwnPayload.h"
 #include "net/InetHTTP.h"
 #include "payload/PackX.h"
 

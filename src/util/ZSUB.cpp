@@ -1,6 +1,6 @@
 // Delimited lists ("|a|b|"): counting, item access, key=value look-up and the
 // rebuilding operations, all as pure functions on single-byte strings.
-#include "ui/ZSUB.h"
+#include "util/ZSUB.h"
 
 #include <vector>
 

@@ -1,0 +1,53 @@
+// What the two boxes of this folder share: the RichEdit library, the read-only
+// text control with its plain fallback, the modal loop and painting helpers.
+#pragma once
+#include <windows.h>
+
+// "RICHED32.DLL", loaded by the first call that finds it and kept for the life
+// of the process; nullptr when it cannot be loaded (the next call tries again).
+HMODULE KeepRichEditLoaded();
+
+// A read-only multi-line text control: the RichEdit 1.0 "RICHEDIT" when
+// `richOk`, else (or when its class is missing) a plain "EDIT", so that the
+// text still shows. `style` is added to WS_CHILD | WS_VISIBLE; the RichEdit
+// gets `richEvents` as its event mask and the window colour as background.
+// wnd is nullptr when neither could be created.
+struct BoxText {
+  HWND wnd = nullptr;
+  bool rich = false;
+};
+BoxText CreateBoxText(HWND parent, bool richOk, DWORD style, DWORD exStyle, const RECT& at, HFONT font,
+                      DWORD richEvents);
+// For the parent's WM_CTLCOLORSTATIC: the plain fallback is read-only and would
+// take the dialog colour; true (with the brush in `result`) when `lp` is `text`.
+bool BoxTextColor(HWND text, WPARAM wp, LPARAM lp, LRESULT& result);
+
+// A WM_QUIT that arrived while a box was open: the box stays until answered
+// and the caller posts the request again afterwards.
+struct BoxQuit {
+  bool seen = false;
+  int code = 0;
+};
+// Gets and dispatches the thread's messages until `destroyed` is set; `filter`
+// (may be null) sees each message first and returns true when it took it.
+void RunBoxLoop(HWND box, const bool& destroyed, bool (*filter)(const MSG&), BoxQuit& quit);
+
+// Owner of a GDI object made for one paint.
+class GdiObject {
+ public:
+  explicit GdiObject(HGDIOBJ h) : h_(h) {}
+  ~GdiObject() {
+    if (h_) DeleteObject(h_);
+  }
+  GdiObject(const GdiObject&) = delete;
+  GdiObject& operator=(const GdiObject&) = delete;
+  HGDIOBJ get() const { return h_; }
+  HBRUSH brush() const { return static_cast<HBRUSH>(h_); }
+
+ private:
+  HGDIOBJ h_;
+};
+// Fills left..right-1 x top..bottom-1; nothing for an empty rectangle.
+void FillColor(HDC dc, int left, int top, int right, int bottom, COLORREF color);
+// A one-pixel line across x 0..right-1 at y.
+void HorizontalLine(HDC dc, int y, int right, COLORREF color);

@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
 """CPU time of an idle X_ agent: the plain agent starts its copy, which runs its
 one-second timer for 60 s with nothing to check (probe interval -1). The copy's
-CPU time comes from /proc of its Wine process (user + system); the Wine server's
-share over the same minute is printed beside it."""
+CPU time comes from /proc of its Wine process (user + system); the Wine
+server's share is not counted (several prefixes may share the machine)."""
 import os, sys, time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'tests', 'e2e'))
@@ -12,16 +12,18 @@ IDLE_SECONDS = 60
 TICK = os.sysconf('SC_CLK_TCK')
 
 
-def find_pid(marker):
+def find_pid(name):
+    """The process whose program (first command-line item) ends with name."""
     for d in os.listdir('/proc'):
         if not d.isdigit():
             continue
         try:
             with open('/proc/%s/cmdline' % d, 'rb') as f:
-                cmd = f.read().replace(b'\0', b' ').decode('latin-1')
+                prog = f.read().split(b'\0')[0].decode('latin-1')
         except OSError:
             continue
-        if marker in cmd:
+        base = prog.replace('\\', '/').rsplit('/', 1)[-1].lower()
+        if base == name.lower():
             return int(d)
     return None
 
@@ -52,17 +54,15 @@ def main():
     if pid is None:
         print('the X_ copy did not start')
         return 1
-    server = find_pid('wineserver')
     time.sleep(5)  # past start-up and the first looks
-    a, s0 = cpu_seconds(pid), cpu_seconds(server) if server else 0.0
+    a = cpu_seconds(pid)
     time.sleep(IDLE_SECONDS)
-    b, s1 = cpu_seconds(pid), cpu_seconds(server) if server else 0.0
+    b = cpu_seconds(pid)
     wineenv.run(exe, ['/STOP=0'])
     wineenv.wait_for_file_gone(os.path.join(work, 'X_Idle.exe'), 60)
     used = b - a
     print('idle X_ agent, %d s:   %.3f s CPU  (%.3f s a minute; goal under 0.1 s a minute: %s)'
           % (IDLE_SECONDS, used, used * 60 / IDLE_SECONDS, 'met' if used * 60 / IDLE_SECONDS < 0.1 else 'missed'))
-    print('wine server, same time: %.3f s CPU (shared with every Wine process)' % (s1 - s0))
     wineenv.stop()
     return 0
 

@@ -7,13 +7,12 @@
 #include "agent/AgentSettings.h"
 #include "agent/AgentUpdate.h"
 #include "agent/StubAURules.h"
-#include "net/InetHTTP.h"
 #include "payload/OwnPayload.h"
-#include "payload/PackX.h"
 #include "ui/ProgressView.h"
+#include "net/InetHTTP.h"
+#include "payload/PackX.h"
 #include "ui/ZMsgBox.h"
 #include "util/Files.h"
-#include "util/Process.h"
 #include "util/Utils.h"
 #include "util/Win64.h"
 #include "util/ZDebug.h"
@@ -41,27 +40,12 @@ int64_t ServerSize(const std::string& url) { return HTTP_GetFileSize(url); }
 }  // namespace
 
 bool GetOkToPerformAU(bool infoOk, int& code, std::string& text) {
-  const TAgentSettings settings = AgentSettingsNow();
-  const TAgentInfoFile info = AgentInfoNow();
-  AuCheckInput in;
+  AuCheckInput in = ReadAuCheckInput(AgentSettingsNow(), AgentInfoNow());
   in.infoOk = infoOk;
   in.manualCheck = ManualCheckState == 1;
-  in.autoInform = info.AutoInform();
   in.testMode = CheckTestMode(false);
   in.testModeUrl = TestModeFolder();
   in.now = AgentTimeNow();
-  in.versionOriginal = settings.VersionOriginal();
-  in.stampOriginal = settings.Stamp();
-  in.reAskSecondsLast = settings.ReAskSecondsLast();
-  in.reAskSecondsInterval = settings.ReAskSecondsInterval();
-  in.versionNew = info.VersionNew();
-  in.stampNew = info.Stamp();
-  in.validVersions = info.ValidVersions();
-  in.downloadUrlUpdate = info.DownloadURL_UPDATE();
-  in.nameOfUpdateFile = info.NameOfUpdateFile();
-  in.sizeOfUpdateFile = info.SizeOfUpdateFile();
-  in.nameOfInformFile = info.NameOfInformFile();
-  in.sizeOfInformFile = info.SizeOfInformFile();
   const AuDecision d = DecideAU(in, AuSizeSource{FileSizeOrNone, Connected, ServerSize});
   for (const std::string& line : d.sizeFailureLines)
     if (!line.empty()) WriteRunLog(line);

@@ -77,6 +77,24 @@ bool SizeWithinTolerance(int64_t expected, int64_t actual) {
   return distance < static_cast<uint64_t>(kSizeTolerance);
 }
 
+AuCheckInput ReadAuCheckInput(const TAgentSettings& settings, const TAgentInfoFile& info) {
+  AuCheckInput in;
+  in.autoInform = info.AutoInform();
+  in.versionOriginal = settings.VersionOriginal();
+  in.stampOriginal = settings.Stamp();
+  in.reAskSecondsLast = settings.ReAskSecondsLast();
+  in.reAskSecondsInterval = settings.ReAskSecondsInterval();
+  in.versionNew = info.VersionNew();
+  in.stampNew = info.Stamp();
+  in.validVersions = info.ValidVersions();
+  in.downloadUrlUpdate = info.DownloadURL_UPDATE();
+  in.nameOfUpdateFile = info.NameOfUpdateFile();
+  in.sizeOfUpdateFile = info.SizeOfUpdateFile();
+  in.nameOfInformFile = info.NameOfInformFile();
+  in.sizeOfInformFile = info.SizeOfInformFile();
+  return in;
+}
+
 AuDecision DecideAU(const AuCheckInput& in, const AuSizeSource& sizes) {
   AuDecision d;
   const int32_t versionOriginal = LowHalf(in.versionOriginal);

@@ -5,14 +5,13 @@
 #include "agent/AgentSettings.h"
 #include "agent/InformFile.h"
 #include "agent/StubAURules.h"
+#include "payload/OwnPayload.h"
+#include "ui/ProgressView.h"
 #include "net/InetHTTP.h"
 #include "net/ZProgBar.h"
-#include "payload/OwnPayload.h"
 #include "payload/PackX.h"
-#include "ui/ProgressView.h"
 #include "ui/ZMsgBox.h"
 #include "util/Files.h"
-#include "util/Process.h"
 #include "util/Settings.h"
 #include "util/Utils.h"
 #include "util/Win64.h"
@@ -83,7 +82,8 @@ bool AgentTokenMatches(const std::string& localPath, AUKind kind) {
   }
   if (kind == AU_INFORM) {
     if (!FileExists(localPath)) return false;
-    return InformTokenMatches(SplitInformFile(ReadFilePart(localPath, UINT64_MAX, 0)), OwnFileInfo->AgentToken(false));
+    const InformFile file = SplitInformFile(ReadFilePart(localPath, UINT64_MAX, 0));
+    return InformTokenMatches(file, OwnFileInfo->AgentToken(false));
   }
   return false;
 }

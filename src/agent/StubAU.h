@@ -1,17 +1,24 @@
-// The auto-update agent: its process-wide state, the one-second tick and its
-// check cycle, the X_ copy, the control switches and the private messages.
+// The auto-update agent: its role facts and process-wide state, the one-second
+// tick and its check cycle, the X_ copy, the control switches and the private
+// messages of the main window (the window only routes them here).
 #pragma once
 #include <windows.h>
 #include <cstdint>
 #include <string>
 
-// The main window's private messages; the driver's window routes them here.
-constexpr UINT wm_ShutDown = 0x463;
-constexpr UINT wm_LocalMsg = 0x464;
-constexpr UINT wm_AgentMsg = 0x465;
+// The private messages of the agent's main window (numbers fixed: other
+// programs and older agents send them).
+constexpr UINT wm_ShutDown = 0x463;  // wParam: ticks until the agent quits
+constexpr UINT wm_LocalMsg = 0x464;  // wParam: listener window, lParam: its message number
+constexpr UINT wm_AgentMsg = 0x465;  // wParam: request code, lParam: value
+
+// Role facts of the running executable (from the own payload and file name).
+bool X_ExeIsRunning();
+bool ThisIs_Plain_AutoUpdate_Exe();
+bool ThisIs_X_AutoUpdate_Exe();
 
 // ---- Agent state: set and read on the window's thread only ----
-extern int32_t AutoUpdateTimerCount;  // ticks counted up, -3 at start (WinMain: -/SleepX=); looks at the schedule once > 0
+extern int32_t AutoUpdateTimerCount;  // ticks counted up, -3 at start (ApplySleepSwitch); looks at the schedule once > 0
 extern int32_t ShutDownCountdown;     // wm_ShutDown / code 30: ticks left before quitting; -1 = no limit
 extern int32_t ManualCheckState;      // 0 none; 2 requested (code 31, value 2); 1 runs on this tick
 extern bool CheckNowFlag;             // code 31: the next look checks
@@ -19,21 +26,16 @@ extern bool ProbingEnabled;           // tick: cleared after a one-time check (i
 extern bool InfoOnlyRequest;          // code 32: the next tick only fetches the information file
 extern int32_t AgentStage;            // 0 idle, 1 checking, 2 downloading, 3 installing (code 7)
 
-// Role facts of the running executable (from the own payload and file name).
-bool X_ExeIsRunning();
-bool ThisIs_Plain_AutoUpdate_Exe();
-bool ThisIs_X_AutoUpdate_Exe();
-
-// "/SleepX=N" (N >= 0) delays the first check: the counter starts at -N.
-void ApplySleepSwitch();
-
 // Download kinds of DownloadFileAU.
 enum AUKind { AU_INFO = 1, AU_UPDATE = 2, AU_INFORM = 3 };
 
+// "/SleepX=N" (N >= 0) delays the first look: the counter starts at -N.
+void ApplySleepSwitch();
+
 // ---- The main window's private messages (the driver routes them here) ----
-void AgentShutDownMsg(int32_t count);                   // wm_ShutDown
 void AgentLocalMsg(HWND mainWnd, HWND listener, UINT message);  // wm_LocalMsg
-int32_t HandleAgentMsg(int32_t code, int32_t value);   // wm_AgentMsg
+// wm_AgentMsg (wm_ShutDown arrives as code 30); the answer to send back.
+int32_t HandleAgentMsg(int32_t code, int32_t value);
 // Posts the listener's message (wParam code, lParam value) when a listener
 // window and message number are both set; a failed post is ignored.
 void NotifyListener(WPARAM code, LPARAM value);

@@ -25,28 +25,29 @@ namespace {
 HWND g_listener = nullptr;  // wm_LocalMsg: the window that receives the notices
 UINT g_listenerMsg = 0;     // wm_LocalMsg: the message number posted to it
 
-std::string OwnFileName() { return ExtractFileName(OwnExePath()); }
+std::string OwnFileName() { return Trim(ExtractFileName(OwnExePath())); }
 
 std::string AgentExeName() { return OwnFileInfo ? Trim(OwnFileInfo->AgentExeName()) : std::string(); }
+
 }  // namespace
+
+// ---- Role facts ----
 
 bool X_ExeIsRunning() {
   std::string cls = ".AutoUpdate.X_" + RemoveLastExt(AgentExeName());
   return FindWindowA(cls.c_str(), nullptr) != nullptr;
 }
 
-bool ThisIs_Plain_AutoUpdate_Exe() { return ThisIs_AutoUpdateProg && SameText(Trim(OwnFileName()), AgentExeName()); }
+bool ThisIs_Plain_AutoUpdate_Exe() { return ThisIs_AutoUpdateProg && SameText(OwnFileName(), AgentExeName()); }
 
-bool ThisIs_X_AutoUpdate_Exe() {
-  return ThisIs_AutoUpdateProg && SameText(Trim(OwnFileName()), "X_" + AgentExeName());
-}
+bool ThisIs_X_AutoUpdate_Exe() { return ThisIs_AutoUpdateProg && SameText(OwnFileName(), "X_" + AgentExeName()); }
 
 void ApplySleepSwitch() {
   const int64_t sleepTicks = SwitchInt("/SleepX=", -1);
   if (sleepTicks >= 0) AutoUpdateTimerCount = int32_t(-sleepTicks);
 }
 
-std::string XExePath() { return ExtractFilePath(OwnExePath()) + "X_" + OwnFileName(); }
+std::string XExePath() { return ExtractFilePath(OwnExePath()) + "X_" + ExtractFileName(OwnExePath()); }
 
 // The payload's AgentInfo names the files; an executable without a payload
 // reader gets an empty one, whose files do not exist and read as defaults.
@@ -66,13 +67,11 @@ void NotifyListener(WPARAM code, LPARAM value) {
   if (g_listener && g_listenerMsg) PostMessageA(g_listener, g_listenerMsg, code, value);
 }
 
-void AgentShutDownMsg(int32_t count) { ShutDownCountdown = count; }
-
 void AgentLocalMsg(HWND mainWnd, HWND listener, UINT message) {
   g_listener = listener;
   g_listenerMsg = message;
   NotifyListener(50, LPARAM(mainWnd));
-  NotifyListener(51, wm_AgentMsg);
+  NotifyListener(51, 0x465);
 }
 
 int32_t HandleAgentMsg(int32_t code, int32_t value) {
@@ -91,6 +90,7 @@ int32_t HandleAgentMsg(int32_t code, int32_t value) {
     case 15: settings.SetReAskSecondsLast(value); break;
     case 20: case 21: case 22: case 23: case 24: case 25:
       Overrides.Set(OverrideForAgentMsg(code), value);
+      DbgWriteLn(" Overrides=" + Overrides.Text());
       break;
     case 30: ShutDownCountdown = value; break;
     case 31:
@@ -110,8 +110,7 @@ void CreateAndRun_X_Exe() {
   WriteRunLog("CreateAndRun_X_Exe() --- Start");
   const std::string zz = SwitchValue("/_ZZ=", "");
   DbgPidLn(" CreateAndRun_X_Exe-1 " + zz);
-  if (ThisIs_AutoUpdateProg && !(X_ExeIsRunning() && zz != "99") &&
-      SameTrimmedText(OwnFileName(), OwnFileInfo ? OwnFileInfo->AgentExeName() : std::string())) {
+  if (ThisIs_AutoUpdateProg && !(X_ExeIsRunning() && zz != "99") && SameText(OwnFileName(), AgentExeName())) {
     DbgPidLn(" CreateAndRun_X_Exe-2");
     const int64_t wait = SwitchInt("/WAIT=", 0);
     WriteRunLog("Wait " + IntToStr(wait) + " SEC");
@@ -179,8 +178,7 @@ void ReStartAutoUpdateExe() {
   WriteRunLog(".. ReStartAutoUpdateExe() - Start");
   if (ShutDownCountdown <= 0) {
     const std::string command =
-        RestartCommand(ExtractFilePath(OwnExePath()), OwnFileInfo ? OwnFileInfo->AgentExeName() : std::string(),
-                       Overrides.Text());
+        RestartCommand(ExtractFilePath(OwnExePath()), AgentExeName(), Overrides.Text());
     WriteRunLog(".. WinExec - " + command);
     WinExec(command.c_str(), SW_HIDE);
     WaitPumping(0, 1000);

@@ -7,6 +7,7 @@
 #include "driver/StubWin.h"
 #include "agent/StubAU.h"
 #include "launcher/StubSetup.h"
+#include "payload/LangRes0.h"
 #include "payload/OwnPayload.h"
 #include "payload/PackX.h"
 #include "payload/PeImage.h"
@@ -69,6 +70,9 @@ void DoRunStubWin() {
 }
 
 int StubEntry() {
+  // Before anything else loads a library or reads a text.
+  LoadStartupLibraries();
+  BindUserLanguage();
   const std::string cmdLine = OwnCommandLine();
   const std::string exe = OwnExePath();
   DbgPidLn(" ==== STUB START ====> " + cmdLine + "<");

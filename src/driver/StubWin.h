@@ -3,6 +3,8 @@
 #pragma once
 #include <windows.h>
 
+#include "agent/StubAU.h"  // the private messages wm_ShutDown, wm_LocalMsg, wm_AgentMsg
+
 // The system reserves ::WinMain for the program entry, hence the namespace.
 namespace stub {
 void WinMain();  // runs until the work ends

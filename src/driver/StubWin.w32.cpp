@@ -69,7 +69,7 @@ LRESULT CALLBACK MainWndProc(HWND wnd, UINT msg, WPARAM wp, LPARAM lp) {
       DestroyMainWindow();
       break;
     case wm_ShutDown:
-      AgentShutDownMsg(int32_t(wp));
+      HandleAgentMsg(30, int32_t(wp));
       break;
     case wm_LocalMsg:
       AgentLocalMsg(wnd, HWND(wp), UINT(lp));
@@ -110,6 +110,8 @@ void stub::WinMain() {
                              at.x, at.y, kWidth, kHeight, nullptr, nullptr, inst, nullptr);
   if (OwnFileInfo) SetMsgBoxFont(OwnFileInfo->FontName(), OwnFileInfo->FontSize(), OwnFileInfo->Charset());
 
+  // The downloads' process-wide progress bar drives this window's display.
+  SetDownloadProgressObserver(ShowProgress);
   if (wnd) {
     ShowWindow(wnd, SW_HIDE);
     MSG m;

@@ -8,7 +8,9 @@
 #include "payload/PackX.h"
 #include "ui/ProgressView.h"
 #include "ui/ZMsgBox.h"
+#include "ui/ZMsgBoxLayout.h"
 #include "util/Files.h"
+#include "util/Handles.h"
 #include "util/Process.h"
 #include "util/Settings.h"
 #include "util/Utils.h"
@@ -16,8 +18,6 @@
 #include "util/ZDebug.h"
 
 namespace {
-
-const char kDefaultButtons[] = "|&OK|&Cancel|&Yes|&No|&Abort|&Retry|&Ignore|";
 
 // The two product shortcuts an update may ask to remove: their paths come from
 // the agent settings file and the permission from the information file, both
@@ -51,14 +51,13 @@ struct UninstallLinks {
 bool RunEngine(const std::string& commandLine, const std::string& token, bool foregroundOp, int32_t& exitCode) {
   const std::string atomName = std::string(kCompletionAtomPrefix) + token;
   GlobalAddAtomA(atomName.c_str());
-  void* process = StartProgram(commandLine, foregroundOp ? SW_SHOW : SW_HIDE);
+  KernelHandle process(StartProgram(commandLine, foregroundOp ? SW_SHOW : SW_HIDE));
   if (MainWindow()) ShowWindow(MainWindow(), SW_HIDE);
   WaitPumping(0, 1000);
-  WaitProgram(process);
-  if (process) {
+  WaitProgram(process.get());
+  if (process.ok()) {
     DWORD code = 0;
-    if (GetExitCodeProcess(process, &code)) exitCode = static_cast<int32_t>(code);
-    CloseHandle(process);
+    if (GetExitCodeProcess(process.get(), &code)) exitCode = static_cast<int32_t>(code);
   }
   const std::string lingerClass = std::string(kLingerClassPrefix) + token;
   while (FindWindowA(lingerClass.c_str(), nullptr)) WaitPumping(0, 100);
@@ -84,7 +83,7 @@ bool ExtractAndRunEngine(const std::string& folder, const std::string& payloadPa
   }
   DbgWriteLn(std::string("========= ForegroundOp=") + (foregroundOp ? "TRUE" : "FALSE") + " ==========");
 
-  const std::string buttons = info.LangString("BtnText", kDefaultButtons);
+  const std::string buttons = info.LangString("BtnText", MsgBoxDefaultButtons);
   if (!foregroundOp || ConfirmTempSpace(work, info)) {
     const std::string prompt =
         info.LangString("s8", "Please insert <B>DISK #<DISK_NUM></B> and press OK to continue");

@@ -12,6 +12,7 @@
 #include "ui/ZMsgBox.h"
 #include "util/FileIO.h"
 #include "util/Files.h"
+#include "util/Handles.h"
 #include "util/Settings.h"
 #include "util/Win64.h"
 #include "util/ZDebug.h"
@@ -29,16 +30,9 @@ class FolderSink : public unpack::ExtractSink {
   FolderSink(const std::string& folder, ExtractProgressFn progress) : folder_(folder), progress_(progress) {}
   ~FolderSink() override { Close(); }
 
-  // Pending messages are dispatched between pieces, but at most every 20 ms:
-  // each dispatch round costs a trip to the window system, and at one per
-  // 64 KiB piece that was a third of the extraction time. 20 ms still keeps
-  // the window responsive.
-  void Pump() override {
-    DWORD now = GetTickCount();
-    if (now - lastPump_ < 20) return;
-    YieldX(0);
-    lastPump_ = GetTickCount();
-  }
+  // Pending messages are dispatched between pieces, at most every 20 ms (at
+  // one round per 64 KiB piece they took a third of the extraction time).
+  void Pump() override { PumpWaitingMessages(); }
 
   void BeginFile(const std::string& name, uint32_t dosDateTime) override {
     Close();
@@ -48,29 +42,25 @@ class FolderSink : public unpack::ExtractSink {
     errorText_.clear();
     bool exists = FileExists(target_);
     if (!exists && progress_) progress_(1, 0, 0, 0, 0, std::string());
-    h_ = CreateFileA(target_.c_str(), GENERIC_WRITE, kShareAll, nullptr, exists ? OPEN_EXISTING : CREATE_ALWAYS,
-                     FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (h_ == INVALID_HANDLE_VALUE) {
+    h_.Reset(CreateFileA(target_.c_str(), GENERIC_WRITE, kShareAll, nullptr, exists ? OPEN_EXISTING : CREATE_ALWAYS,
+                         FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!h_.ok()) {
       Failed();
     } else if (exists) {
       LARGE_INTEGER zero;
       zero.QuadPart = 0;
-      if (!SetFilePointerEx(h_, zero, nullptr, FILE_END)) Failed();
+      if (!SetFilePointerEx(h_.get(), zero, nullptr, FILE_END)) Failed();
     }
   }
 
   void WriteData(const char* p, size_t n) override {
     if (failed_) return;
     DWORD got = 0;
-    if (!WriteFile(h_, p, static_cast<DWORD>(n), &got, nullptr) || got != n) Failed();
+    if (!WriteFile(h_.get(), p, static_cast<DWORD>(n), &got, nullptr) || got != n) Failed();
   }
 
   void EndFile(uint64_t dataSize, bool complete) override {
-    if (!failed_ && complete && date_ != 0) {
-      FILETIME local, utc;
-      if (DosDateTimeToFileTime(HIWORD(date_), LOWORD(date_), &local) && LocalFileTimeToFileTime(&local, &utc))
-        SetFileTime(h_, nullptr, nullptr, &utc);
-    }
+    if (!failed_ && complete && date_ != 0) SetFileDosDateTime(h_.get(), date_);
     Close();
     if (failed_) ReportSaveError(dataSize);
   }
@@ -81,10 +71,7 @@ class FolderSink : public unpack::ExtractSink {
     failed_ = true;
   }
 
-  void Close() {
-    if (h_ != INVALID_HANDLE_VALUE) CloseHandle(h_);
-    h_ = INVALID_HANDLE_VALUE;
-  }
+  void Close() { h_.Reset(); }
 
   void ReportSaveError(uint64_t dataSize) {
     if (++ExtractSaveErrors != 1) return;
@@ -94,24 +81,13 @@ class FolderSink : public unpack::ExtractSink {
     ErrorMsg(0, target_ + "<P><P>Unable to save Extracted File!<P><P>" + report);
   }
 
-  DWORD lastPump_ = 0;
   std::string folder_;
   ExtractProgressFn progress_;
   std::string target_, errorText_;
   uint32_t date_ = 0;
   bool failed_ = false;
-  HANDLE h_ = INVALID_HANDLE_VALUE;
+  KernelHandle h_;
 };
-
-uint32_t FileDosDateTime(const std::string& path) {
-  WIN32_FILE_ATTRIBUTE_DATA fa;
-  FILETIME local;
-  WORD d = 0, t = 0;
-  if (!GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &fa) ||
-      !FileTimeToLocalFileTime(&fa.ftLastWriteTime, &local) || !FileTimeToDosDateTime(&local, &d, &t))
-    return 0;
-  return (static_cast<uint32_t>(d) << 16) | t;
-}
 
 // The executable image and text blocks of the payload, followed by a header
 // that marks the copy as an agent and is found at the copy's end.
@@ -126,7 +102,7 @@ void WriteAgentCopy(const std::string& payloadPath, const std::string& folder, c
   hdr.HeaderLen = pack::kHeaderLen;
   image.append(reinterpret_cast<const char*>(&hdr), sizeof hdr);
   const std::string path = folder + "\\" + agentFile;
-  WriteTextFile(path, image, FileDosDateTime(payloadPath), nullptr, false);
+  WriteTextFile(path, image, GetFileDosDateTime(payloadPath), nullptr, false);
   DbgPidLn(" New AU-Agent: " + path);
 }
 
@@ -157,7 +133,7 @@ void ExtractFiles(const std::string& payloadPath, const std::string& destFolder,
       ReadHeader(path, hdr);
       if (disk == 1) DbgWriteLn("FileInfo.FilesCount=" + UIntToStr(hdr.FilesCount));
       uint32_t sum = PayloadChecksum(path, hdr.HeaderLen);
-      checksumOk = sum == hdr.Checksum || sum == pack::kNoChecksum || hdr.Checksum == pack::kNoChecksum;
+      checksumOk = ChecksumAccepted(sum, hdr.Checksum);
       if (!checksumOk) break;
 
       BinFile src;  // the C runtime opens it deny-none

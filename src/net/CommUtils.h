@@ -10,6 +10,9 @@
 class TBytesRate {
  public:
   TBytesRate(bool kbDisplay, bool mbDisplay);
+  // The display for a transfer of `size` bytes (unsigned: -1, no length
+  // announced, counts as huge): KB above 100 KB, MB above 10 MB.
+  static TBytesRate ForSize(int32_t size);
   // nowTick is the millisecond tick of this sample (GetTickCount on Windows).
   std::string ProgressText(int64_t total, int64_t done, uint32_t bytesOfLastChunk, uint32_t nowTick);
   std::string RateText(uint32_t bytesOfLastChunk, uint32_t nowTick);
@@ -25,7 +28,7 @@ class TBytesRate {
 
 // The largest receive size of one read; a large file is read in pieces of
 // this size, a small one in tenths so that its progress shows about ten steps.
-constexpr uint32_t kMaxReceiveChunk = 65536;
+constexpr uint32_t kMaxReceiveChunk = 262144;
 constexpr uint32_t kSmallReceiveChunk = 8192;
 // Receive size for a transfer of `size` bytes (-1: unknown): a tenth of the
 // file, at least 1; at most 8 KiB for files below 80 KiB * 10 and growing

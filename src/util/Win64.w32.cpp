@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "util/Handles.h"
 #include "util/Process.h"
 #include "util/Settings.h"
 #include "util/Utils.h"
@@ -169,7 +170,8 @@ std::string GetExeVersion(const std::string& path) {
   const std::string file = path.empty() ? OwnExePath() : path;
   if (file.empty()) return std::string();
   // Bound by name so that no version.dll next to the program can be loaded.
-  HMODULE ver = LoadSystemLibrary("version.dll");
+  ModuleHandle version(LoadSystemLibrary("version.dll"));  // freed when the version is read
+  HMODULE ver = version.get();
   if (!ver) return std::string();
   typedef DWORD(WINAPI * SizeFn)(LPCSTR, LPDWORD);
   typedef BOOL(WINAPI * InfoFn)(LPCSTR, DWORD, DWORD, LPVOID);
@@ -258,6 +260,20 @@ bool ShellOpen(const std::string& file, const std::string& params, int showCmd) 
   return reinterpret_cast<INT_PTR>(r) > 32;
 }
 
+DateTime LocalDateTime(int* milliseconds) {
+  SYSTEMTIME st;
+  GetLocalTime(&st);
+  DateTime d;
+  d.year = st.wYear;
+  d.month = st.wMonth;
+  d.day = st.wDay;
+  d.hour = st.wHour;
+  d.minute = st.wMinute;
+  d.second = st.wSecond;
+  if (milliseconds) *milliseconds = st.wMilliseconds;
+  return d;
+}
+
 int64_t MilliClock() {
   if (g_msPerTick == 0) {
     LARGE_INTEGER f;
@@ -283,7 +299,14 @@ void YieldX(DWORD ms) {
   Sleep(ms);
 }
 
-void PumpWaitingMessages() { YieldX(0); }
+void PumpWaitingMessages() {
+  static DWORD lastPass = 0;
+  DWORD now = GetTickCount();
+  if (lastPass != 0 && now - lastPass < 20) return;
+  YieldX(0);
+  lastPass = GetTickCount();
+  if (lastPass == 0) lastPass = 1;  // 0 means "never"
+}
 
 void WaitPumping(DWORD step, DWORD totalMs) {
   step = PumpStep(step, totalMs);

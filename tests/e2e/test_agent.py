@@ -1,7 +1,7 @@
 """The auto-update agent with the real stub.exe under Wine: the plain agent and
 its X_ copy, the control switches, the listener notices, the check cycle with
 its seven results against nginx and real files, and test mode."""
-import os, time, unittest
+import os, shutil, time, unittest
 import wineenv as W
 import robot as R
 import servers
@@ -149,12 +149,17 @@ def kill_copy(x_exe):
                 pass
 
 
+def prepare_prefix():
+    """Wine up, crashes end at once instead of waiting behind a dialog, no test mode."""
+    W.start()
+    W.reg('add', r'HKCU\Software\Wine\WineDbg', '/v', 'ShowCrashDialog', '/t', 'REG_DWORD', '/d', '0', '/f')
+    W.reg('delete', TEST_KEY, '/f')
+
+
 class AgentTestBase(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
-        W.start()
-        W.reg('add', r'HKCU\Software\Wine\WineDbg', '/v', 'ShowCrashDialog', '/t', 'REG_DWORD', '/d', '0', '/f')
-        W.reg('delete', TEST_KEY, '/f')
+        prepare_prefix()
 
     def setUp(self):
         self.installs = []
@@ -298,6 +303,86 @@ class CopiesAndSwitchesTest(AgentTestBase):
             self.assertEqual(counts[-1], ' AutoUpdateTimerCount=1')
             # Interval 0 checks once per run: no second check however long the copy runs.
             self.assertEqual(text.count(' ShotTimeStatus=2'), 1)
+
+
+class AgentMessagesTest(AgentTestBase):
+    def send(self, inst, *requests):
+        out = os.path.join(inst.root, 'send.txt')
+        W.run(W.helper('agentsend'), ['.AutoUpdate.X_Prod', W.winpath(out)] + list(requests), timeout=90)
+        kv = dict(l.split('=', 1) for l in text_of(out).splitlines() if '=' in l)
+        self.assertEqual(kv.get('found'), '1')
+        return [int(kv[r]) for r in requests]
+
+    def test_every_agent_code(self):
+        inst = self.install()
+        inst.write_settings(VersionOriginal=3, ReAskSecondsInterval=600, ProbeSecondsLast=123, ReAskSecondsLast=456)
+        with W.DebugViewer(inst.root) as viewer:
+            self.start_x(inst)
+            # The information file in the agent folder answers code 5.
+            write_ini(inst.info, {'NewSetup': {'VersionNew': 4}})
+            self.assertEqual(self.send(inst, '4:0', '5:0', '6:1234', '7:0', '8:0', '9:0', '10:0', '11:0'),
+                             [3, 4, 0, 0, -1, 600, 123, 456])
+            # Writes, read back through the queries and from the file.
+            self.assertEqual(self.send(inst, '12:-1', '13:-5', '14:1000', '15:86400', '8:0', '9:0', '10:0', '11:0'),
+                             [0, 0, 0, 0, -1, -5, 1000, 86400])
+            self.assertEqual(read_ini_value(inst.settings, 'OriginalSetup', 'ReAskSecondsInterval'), '-5')
+            self.assertEqual(read_ini_value(inst.settings, 'OriginalSetup', '__ProbeSecondsLast'),
+                             '30-DEC-1899 00:16:40')
+            self.assertEqual(read_ini_value(inst.settings, 'OriginalSetup', '__ReAskSecondsLast'),
+                             '31-DEC-1899 00:00:00')
+            # Overrides keep the low byte of the value.
+            self.assertEqual(self.send(inst, '20:257', '21:0', '22:7', '23:1', '24:255', '25:513'), [0] * 6)
+            # Information file only: a download, no decision.
+            downloads = inst.count('Download START: ')
+            self.send(inst, '32:0')
+            self.assertTrue(wait_until(lambda: inst.count('Download END: ') > downloads, 30), inst.log())
+            self.assertEqual(inst.results(), [])
+            # Code 30 with 0: the copy quits on its next tick.
+            self.send(inst, '30:0')
+            self.assertTrue(wait_until(lambda: not os.path.exists(inst.x_exe), 30), inst.log())
+            viewer.close()
+            text = viewer.text()
+        self.assertIn(' Overrides=|1|0|7|1|255|1|255|255|', text)
+        self.assertIn('-------------- JustDownloadInfoFile ---------------', text)
+
+    def test_ask_before_check_shows_the_notice(self):
+        inst = self.install()
+        inst.write_settings(VersionOriginal=4)
+        inst.write_offer(VersionNew=4)
+        self.start_x(inst)
+        self.send(inst, '20:1')
+        rc, _ = inst.run_plain('/TEST=1')
+        # The notice comes before the check; No skips the check.
+        notice = R.robot(inst.root, 'press', 1, timeout_ms=60000)
+        self.assertTrue(notice.found)
+        self.assertEqual(notice.buttons[1].caption, '&No')
+        self.assertTrue(inst.stop_x())
+        self.assertEqual(inst.results(), [])
+
+
+class RestartTest(AgentTestBase):
+    def test_restart_starts_the_plain_agent_which_hands_on_the_overrides(self):
+        inst = self.install()
+        inst.write_settings()
+        probe = os.path.join(inst.inst, 'agentprobe.exe')
+        shutil.copy(W.helper('agentprobe'), probe)
+        out = os.path.join(inst.root, 'probe.txt')
+        # A running countdown: no restart.
+        W.run(probe, [W.winpath(inst.exe), W.winpath(out), 'restart', 'countdown=5'], timeout=60)
+        probe_log = os.path.join(inst.inst, 'X_agentprobe.log')
+        self.assertIn('.. ReStartAutoUpdateExe() - End', text_of(probe_log))
+        self.assertNotIn('.. WinExec - ', text_of(probe_log))
+        W.run(probe, [W.winpath(inst.exe), W.winpath(out), 'restart', 'override=2:1', 'override=8:0'], timeout=60)
+        expected = '|255|1|255|255|255|255|255|0|'
+        self.assertIn('.. WinExec - ' + W.winpath(inst.inst) + '\\Prod.exe /_ZZ=99 /WAIT=10 /TRANSIENT=' + expected,
+                      text_of(probe_log))
+        self.assertIn('.. PostMessage(WM_DESTROY)', text_of(probe_log))
+        # The new plain agent waits ten seconds, then makes its copy, which takes the overrides over.
+        self.assertTrue(wait_until(lambda: 'TransientOverrides=' + expected in inst.log(), 60), inst.log())
+        log = inst.log()
+        self.assertIn('Wait 10 SEC', log)
+        self.assertIn('WinExec: ' + W.winpath(inst.x_exe) + ' /TRANSIENTx=' + expected, log)
+        self.assertTrue(inst.stop_x())
 
 
 class CheckResultsTest(AgentTestBase):

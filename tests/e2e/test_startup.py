@@ -190,6 +190,32 @@ class StartupTest(unittest.TestCase):
         self.assertEqual((kv['activity_visible'], kv['activity_shown']), ('0', '1'))
         self.assertEqual(kv['ended'], '1')
 
+    def test_broken_bounds_check_ends_with_its_own_code_and_says_so(self):
+        result = os.path.join(self.dir, 'fatal.txt')
+        with W.DebugViewer(self.dir) as viewer:
+            rc, _ = W.run(W.helper('runexit'), [W.winpath(result), W.winpath(W.helper('fatalprobe')), '10'])
+            time.sleep(0.5)
+            viewer.close()
+            text = viewer.text()
+        self.assertEqual(rc, 0)
+        with open(result) as f:
+            self.assertEqual(f.read().strip(), 'exit=%d' % 0xDEAD57B1)  # no engine passes out this code
+        self.assertIn(' ==== STUB FATAL: broken invariant, exit code 0xDEAD57B1', text)
+        # An index inside the text is no failure at all.
+        W.run(W.helper('runexit'), [W.winpath(result), W.winpath(W.helper('fatalprobe')), '1'])
+        with open(result) as f:
+            self.assertEqual(f.read().strip(), 'exit=%d' % ord('b'))
+
+    def test_status_font_outlives_its_control(self):
+        # After a setup run the loop ends on a quit message while the window
+        # still stands: its status line must not be left with a freed font.
+        report = os.path.join(self.dir, 'quit.txt')
+        rc, _ = W.run(W.helper('progressprobe'), [W.winpath(report), 'quit'], timeout=60)
+        self.assertEqual(rc, 0)
+        kv = {k: v[0] for k, v in read_kv(report).items()}
+        self.assertEqual(kv['status_font_live'], '1')
+        self.assertEqual(kv['ended'], '1')
+
 
 if __name__ == '__main__':
     unittest.main()

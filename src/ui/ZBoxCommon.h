@@ -32,21 +32,6 @@ struct BoxQuit {
 // (may be null) sees each message first and returns true when it took it.
 void RunBoxLoop(HWND box, const bool& destroyed, bool (*filter)(const MSG&), BoxQuit& quit);
 
-// Owner of a GDI object made for one paint.
-class GdiObject {
- public:
-  explicit GdiObject(HGDIOBJ h) : h_(h) {}
-  ~GdiObject() {
-    if (h_) DeleteObject(h_);
-  }
-  GdiObject(const GdiObject&) = delete;
-  GdiObject& operator=(const GdiObject&) = delete;
-  HGDIOBJ get() const { return h_; }
-  HBRUSH brush() const { return static_cast<HBRUSH>(h_); }
-
- private:
-  HGDIOBJ h_;
-};
 // Fills left..right-1 x top..bottom-1; nothing for an empty rectangle.
 void FillColor(HDC dc, int left, int top, int right, int bottom, COLORREF color);
 // A one-pixel line across x 0..right-1 at y.

@@ -3,6 +3,7 @@
 
 #include <richedit.h>
 
+#include "util/Handles.h"
 #include "util/Win64.h"
 
 namespace {
@@ -63,7 +64,7 @@ void FillColor(HDC dc, int left, int top, int right, int bottom, COLORREF color)
   if (right <= left || bottom <= top) return;
   GdiObject brush(CreateSolidBrush(color));
   RECT r = {left, top, right, bottom};
-  FillRect(dc, &r, brush.brush());
+  FillRect(dc, &r, static_cast<HBRUSH>(brush.get()));
 }
 
 void HorizontalLine(HDC dc, int y, int right, COLORREF color) {

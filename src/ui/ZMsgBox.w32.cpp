@@ -10,6 +10,7 @@
 
 #include "ui/ZBoxCommon.h"
 #include "ui/ZMsgBoxLayout.h"
+#include "util/Handles.h"
 #include "util/ZSUB.h"
 #include "util/Utils.h"
 #include "util/Win64.h"
@@ -35,7 +36,7 @@ struct BoxState {
   int result = 0;
   bool decided = false;       // a button, key or the timer has chosen the result
   HWND prevActive = nullptr;  // disabled while the box shows, given back the focus
-  HFONT font = nullptr;
+  GdiObject font;             // of the text and buttons while the box shows
   bool destroyed = false;     // ends the modal loop
   int iconId = 0;             // system icon, 0 = the program's "MainIcon"
   int askedW = 0, askedH = 0; // last size the RichEdit asked for (EN_REQUESTRESIZE)
@@ -197,7 +198,7 @@ void SizeControl(HWND wnd, int w, int h) {
 
 MsgSize MeasureInControl(const std::string& text) {
   HDC dc = GetDC(Box.text);
-  HGDIOBJ old = SelectObject(dc, Box.font);
+  HGDIOBJ old = SelectObject(dc, Box.font.get());
   TEXTMETRICA tm = {};
   GetTextMetricsA(dc, &tm);
   const int lineHeight = MsgLineHeight(tm.tmHeight, tm.tmExternalLeading, BoxFaceName);
@@ -251,7 +252,7 @@ void CreateTextControl(HMODULE boxLib) {
   const DWORD right = (Box.flags & MsgBoxRight) ? ES_RIGHT : 0;
   const RECT at = {86, 30, 86 + 100, 30 + 13};
   const BoxText t = CreateBoxText(Box.box, boxLib != nullptr, ES_WANTRETURN | ES_READONLY | ES_MULTILINE | right,
-                                  exStyle, at, Box.font, ENM_REQUESTRESIZE);
+                                  exStyle, at, static_cast<HFONT>(Box.font.get()), ENM_REQUESTRESIZE);
   Box.text = t.wnd;
   Box.richText = t.rich;
 }
@@ -270,7 +271,7 @@ void CreateButtons(const std::string& buttonList) {
                              r.h, Box.box, reinterpret_cast<HMENU>(static_cast<INT_PTR>(100 + i)),
                              GetModuleHandleA(nullptr), nullptr);
     if (!b) continue;
-    SendMessageA(b, WM_SETFONT, reinterpret_cast<WPARAM>(Box.font), FALSE);
+    SendMessageA(b, WM_SETFONT, reinterpret_cast<WPARAM>(Box.font.get()), FALSE);
     SetWindowLongPtrA(b, GWLP_USERDATA, defs[i].code);
     Box.buttons[Box.buttonCount++] = b;
     Box.captions.push_back(caption);
@@ -310,9 +311,9 @@ int OpenBox(HWND owner, const std::string& shown, const std::string& caption, co
   Box.captions.clear();
   Box.askedW = Box.askedH = 0;
   Box.iconId = MsgIconId(flags);
-  Box.font = CreateFontA(-PointsToPixels(BoxPointSize), 0, 0, 0, 0, 0, 0, 0, static_cast<DWORD>(BoxCharset), 0, 0,
-                         0, FF_SWISS, BoxFaceName.c_str());
-  HMODULE boxLib = LoadSystemLibrary("RICHED32.DLL");
+  Box.font.Reset(CreateFontA(-PointsToPixels(BoxPointSize), 0, 0, 0, 0, 0, 0, 0, static_cast<DWORD>(BoxCharset), 0,
+                             0, 0, FF_SWISS, BoxFaceName.c_str()));
+  ModuleHandle boxLib(LoadSystemLibrary("RICHED32.DLL"));
   HINSTANCE inst = GetModuleHandleA(nullptr);
   WNDCLASSA wc = {};
   wc.style = CS_HREDRAW | CS_VREDRAW | CS_DBLCLKS;
@@ -326,7 +327,7 @@ int OpenBox(HWND owner, const std::string& shown, const std::string& caption, co
                             WS_VISIBLE | WS_CAPTION | WS_SYSMENU, -100, -100, 10, 10, owner, nullptr, inst, nullptr);
   if (Box.box) {
     if (flags & MsgBoxCloseDisabled) EnableMenuItem(GetSystemMenu(Box.box, FALSE), SC_CLOSE, MF_BYCOMMAND | MF_GRAYED);
-    CreateTextControl(boxLib);
+    CreateTextControl(boxLib.get());
     if (Box.text) FillTextControl(shown);
     PlaceBox(shown);
     CreateButtons(buttonList);
@@ -334,12 +335,10 @@ int OpenBox(HWND owner, const std::string& shown, const std::string& caption, co
     RunBoxLoop(Box.box, Box.destroyed, KeyboardFilter, Box.quit);
   }
   if (Box.prevActive) EnableWindow(Box.prevActive, TRUE);
-  if (Box.font) DeleteObject(Box.font);
   UnregisterClassA(BoxClassName, inst);
-  if (boxLib) FreeLibrary(boxLib);
   const int result = Box.result;
   Box.box = Box.text = nullptr;
-  Box.font = nullptr;
+  Box.font.Reset();
   Box.buttonCount = 0;
   return result;
 }

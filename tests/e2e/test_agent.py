@@ -243,6 +243,39 @@ class CopiesAndSwitchesTest(AgentTestBase):
         self.assertTrue(os.path.exists(inst.info))
         self.assertIsNotNone(read_ini_value(inst.settings, 'OriginalSetup', '__ProbeSecondsLast'))
 
+    def test_manual_check_reports_the_download_error(self):
+        root = W.temp_dir('agentsrv')
+        with servers.Nginx(root) as web:
+            inst = self.install(url=web.url('upd'))
+            inst.write_settings()
+            inst.run_plain('/TEST=2')
+            notice = R.robot(inst.root, 'press', 0, timeout_ms=60000)
+            self.assertTrue(notice.found, inst.log())
+            # The information URL is no drive path: s23 is part of the notice.
+            self.assertEqual(notice.text, 'Check Prodigy.Server.Now?')
+            result = R.robot(inst.root, 'press', 0, timeout_ms=60000)
+            self.assertTrue(result.found, inst.log())
+            head, _, error = result.text.partition('\r\n\r\n')
+            self.assertEqual(head, 'ERROR')
+            self.assertIn(web.url('upd') + '/Prod.info', error)
+            self.assertTrue(wait_until(lambda: not os.path.exists(inst.x_exe), 60), 'X_ copy still there')
+        self.assertIn('GetOkToPerformAU = 0 - Error downloading .INFO file', inst.log())
+
+    def test_manual_check_without_internet_says_s2(self):
+        inst = self.install(url='http://127.0.0.1:9/upd')
+        inst.write_settings()
+        # WinINet switched off: the connection test fails, no request is made.
+        rc, _ = W.run(inst.exe, ['/TEST=2'], env={'WINEDLLOVERRIDES': 'mscoree,mshtml=;wininet='}, timeout=90)
+        notice = R.robot(inst.root, 'press', 0, timeout_ms=60000)
+        self.assertTrue(notice.found, inst.log())
+        result = R.robot(inst.root, 'press', 0, timeout_ms=60000)
+        self.assertTrue(result.found, inst.log())
+        head, _, text = result.text.partition('\r\n\r\n')
+        self.assertEqual(head, 'ERROR')
+        self.assertTrue(text.startswith('No connection for PROG_NAME'), text)
+        self.assertTrue(wait_until(lambda: not os.path.exists(inst.x_exe), 60), 'X_ copy still there')
+        self.assertIn('GetOkToPerformAU = 0 - Error downloading .INFO file', inst.log())
+
     def test_stop_switch_second_copy_and_restart_switches(self):
         inst = self.install()
         inst.write_settings()
@@ -259,6 +292,13 @@ class CopiesAndSwitchesTest(AgentTestBase):
         # A plain start while the copy runs makes no second copy.
         inst.run_plain()
         self.assertEqual(inst.count('Create X_ File '), 1)
+        # /_ZZ=99 copies and starts anyway (a restart does so while the old copy
+        # ends); the started copy finds the running one's window and does nothing.
+        inst.run_plain('/_ZZ=99')
+        self.assertEqual(inst.count('Create X_ File '), 2)
+        self.assertEqual(inst.count('WinExec: '), 2)
+        self.assertTrue(wait_until(lambda: inst.count('DoRunStubWin() --- End') >= 5, 30), inst.log())
+        self.assertEqual(inst.count('WinMain'), 1)
         # /STOP=0: the copy quits on its next tick and deletes its file.
         rc, _ = inst.run_plain('/STOP=0')
         self.assertIn('PostProcessMessage(wm_ShutDown) to: ' + W.winpath(inst.x_exe), inst.log())

@@ -43,6 +43,14 @@ def inform_file(path, text, token=A.TOKEN, scrambled=False, bars=4):
     return os.path.getsize(path)
 
 
+def opened(workdir, expected):
+    """What the shell handed to the recorder, sorted. The agent's hand-over
+    starts the handler on the shell's own time, so an expected link is waited
+    for first; then the marker of test_inform_box collects whatever else came."""
+    A.wait_until(lambda: all(line in IB._log_lines() for line in expected), 60)
+    return IB.opened(workdir)
+
+
 class AutoInformTest(A.AgentTestBase):
     def setUp(self):
         super().setUp()
@@ -53,7 +61,7 @@ class AutoInformTest(A.AgentTestBase):
             'OriginalSetup': {'VersionOriginal': 3, 'ProbeSecondsInterval': -1, 'ReAskSecondsInterval': 0,
                               'Stamp': 1, 'ProgramName': 'Prodigy'},
             'AutoUpdate': {'s34': 'Prodigy 4', 's35': 'Get it'},
-            'MsgBox': {'FontName': 'Arial', 'FontSize': 10, 'CharSet': 0},
+            'MsgBox': {'FontName': 'Arial', 'FontSize': 10, 'CharSet': 238},
         })
 
     def offer(self, inst, folder, size, auto_inform=1, link=PAGE, inform_name='Prod.inform'):
@@ -91,6 +99,8 @@ class AutoInformTest(A.AgentTestBase):
         self.assertEqual(r.title, 'Prodigy 4')
         self.assertEqual(r.text, text)
         self.assertEqual(r.bold, [])
+        # The [MsgBox] face (not Tahoma, so kept) and character set.
+        self.assertEqual(r.raw.get('text_font'), 'Arial|238')
         # AutoInformW x AutoInformH, centred on the 1024 x 768 screen.
         self.assertEqual((r.width, r.height), (WIDTH, HEIGHT))
         self.assertEqual(r.rect, ((1024 - WIDTH) // 2, (768 - HEIGHT) // 2, (1024 + WIDTH) // 2, (768 + HEIGHT) // 2))
@@ -147,7 +157,7 @@ class AutoInformTest(A.AgentTestBase):
                 open(listener_out + '.stop', 'w').close()
                 lis.wait(30)
             self.assert_notice(r, NOTICE, True)
-            self.assertEqual(IB.opened(inst.root), ['"%s"' % PAGE])
+            self.assertEqual(opened(inst.root, ['"%s"' % PAGE]), ['"%s"' % PAGE])
             self.assertEqual(self.version_original(inst), '4')
             self.assert_no_update_path(inst)
             log = inst.log()
@@ -183,7 +193,7 @@ class AutoInformTest(A.AgentTestBase):
                 self.offer(inst, folder, size)
                 r = self.show_and_press(inst)
                 self.assert_notice(r, NOTICE, True)
-                self.assertEqual(IB.opened(inst.root), ['"%s"' % PAGE])
+                self.assertEqual(opened(inst.root, ['"%s"' % PAGE]), ['"%s"' % PAGE])
                 self.assertEqual(self.version_original(inst), '4')
                 self.assertIn('Download START: ' + folder + '\\Prod.inform', inst.log())
         self.assert_no_update_path(inst)
@@ -210,7 +220,7 @@ class AutoInformTest(A.AgentTestBase):
                 # The refused file does not stay in the agent folder.
                 self.assertFalse(os.path.exists(os.path.join(inst.inst, 'Prod.inform')))
                 self.assertIn('ERROR: Bad Secret Token!', inst.log())
-        self.assertEqual(IB.opened(inst.root), [])
+        self.assertEqual(opened(inst.root, []), [])
         self.assert_no_update_path(inst)
         self.assertTrue(inst.stop_x())
 
@@ -227,7 +237,7 @@ class AutoInformTest(A.AgentTestBase):
                  ('file URL only', '', file_url, 'FALSE', []),
                  ('notice, program link', NOTICE, notepad, 'TRUE', []),
                  ('notice, file URL', NOTICE, file_url, 'TRUE', [])]
-        for name, text, link, result, opened in cases:
+        for name, text, link, result, links in cases:
             with self.subTest(name):
                 self.settings(inst)
                 path = os.path.join(inst.srv, 'Prod.inform')
@@ -240,7 +250,7 @@ class AutoInformTest(A.AgentTestBase):
                     self.assert_notice(r, text, False)
                     self.assertTrue(R.robot(inst.root, 'close', cls=INFORM_CLASS).gone_after)
                 self.assertEqual(self.wait_end(inst, before), result)
-                self.assertEqual(IB.opened(inst.root), opened)
+                self.assertEqual(opened(inst.root, links), links)
                 self.assertEqual(self.version_original(inst), '4' if result == 'TRUE' else '3')
                 if link != PAGE:
                     self.assertIn('Link not opened, only http:// and https:// links are: ' + link, inst.log())
@@ -260,7 +270,7 @@ class AutoInformTest(A.AgentTestBase):
         self.assertNotIn('PerformAutoInform() - START', inst.log())
         self.assertFalse(R.robot(inst.root, cls=INFORM_CLASS, timeout_ms=500, after_ms=0).found)
         self.assertFalse(os.path.exists(os.path.join(inst.inst, 'Prod.inform')))
-        self.assertEqual(IB.opened(inst.root), [])
+        self.assertEqual(opened(inst.root, []), [])
         self.assertTrue(inst.stop_x())
 
 

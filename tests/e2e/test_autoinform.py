@@ -274,5 +274,32 @@ class AutoInformTest(A.AgentTestBase):
         self.assertTrue(inst.stop_x())
 
 
+class StubpackInformTest(unittest.TestCase):
+    """The publisher's side: the inform file's layout and the command's refusals
+    (that the agent accepts what it writes is shown above)."""
+
+    def test_layout_and_usage_errors(self):
+        d = W.temp_dir('stubpack-inform')
+        path = os.path.join(d, 'x.inform')
+        inform_file(path, NOTICE, token='T')
+        with open(path, 'rb') as f:
+            data = f.read()
+        fields = data.split(b'|', 4)
+        self.assertEqual(fields[0], b'')
+        self.assertRegex(fields[1].decode('latin-1'), r'^[b-ks-x]+$')  # the token, stored scrambled
+        self.assertEqual(fields[2:4], [b'', b''])
+        self.assertEqual(fields[4], NOTICE.encode('latin-1'))
+        text = os.path.join(d, 'x.inform.txt')
+        for args, reason in ((['-o', path, text], 'needs -o, --agent-token and TEXTFILE'),
+                             (['--agent-token', 'T', text], 'needs -o, --agent-token and TEXTFILE'),
+                             (['-o', path, '--agent-token', 'T', text, text], 'one TEXTFILE'),
+                             (['-o', path, '--agent-token', 'T', '--scramble', text], 'unknown option --scramble'),
+                             (['-o', path, '--agent-token', 'T', os.path.join(d, 'missing.txt')], 'cannot read')):
+            with self.subTest(args=args):
+                p = W.stubpack('inform', *args, check=False)
+                self.assertNotEqual(p.returncode, 0)
+                self.assertIn(reason, p.stderr)
+
+
 if __name__ == '__main__':
     unittest.main()

@@ -5,11 +5,10 @@
 #include "agent/AgentSettings.h"
 #include "agent/InformFile.h"
 #include "agent/StubAURules.h"
-#include "payload/OwnPayload.h"
-#include "ui/ProgressView.h"
 #include "net/InetHTTP.h"
-#include "net/ZProgBar.h"
+#include "payload/OwnPayload.h"
 #include "payload/PackX.h"
+#include "ui/ProgressView.h"
 #include "ui/ZMsgBox.h"
 #include "util/Files.h"
 #include "util/Settings.h"
@@ -24,11 +23,8 @@ const char kTestModeKey[] = "HKEY_CURRENT_USER\\Software\\Morvane\\Zendra\\AutoU
 bool g_testMode = false;        // CheckTestMode: the day's test mode is on
 std::string g_testFolder;       // CheckTestMode: TestModeURL
 DWORD g_testModeTick = 0;       // CheckTestMode: tick count of the last call
-TProgBar* g_progBar = nullptr;  // made by the first HTTP download; lives with the process
 
 std::string TodayText() { return DateTextDMY(DateTimeFromAgentTime(AgentTimeNow())); }
-
-void PumpOnce() { YieldX(0); }
 
 const char* StatusKey(AUKind kind) { return kind == AU_INFO ? "s31" : kind == AU_UPDATE ? "s32" : "s33"; }
 const char* StatusDefault(AUKind kind) {
@@ -120,9 +116,8 @@ bool DownloadFileAU(const std::string& folderIn, const std::string& fileNameIn, 
     source = folder + "/" + fileName;
     TransferAbort = false;
     if (kind != AU_INFO) localPath = agentFolder + fileName;
-    if (!g_progBar) g_progBar = new TProgBar(ShowProgress, PumpOnce);
     HTTP_DownloadFile_Incremental(ManualCheckState == 1 ? MainWindow() : nullptr, source, localPath, errorText,
-                                  g_progBar, content, "", "");
+                                  &DownloadProgressBar(), content, "", "");
     WaitPumping(0, 500);
   }
   if (showWindow && MainWindow()) ShowWindow(MainWindow(), SW_HIDE);

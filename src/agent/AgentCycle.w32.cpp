@@ -3,6 +3,7 @@
 // manual check's feedback to the user.
 #include "agent/StubAU.h"
 #include "agent/AgentDecide.h"
+#include "agent/AgentInform.h"
 #include "agent/AgentSettings.h"
 #include "agent/AgentUpdate.h"
 #include "agent/StubAURules.h"

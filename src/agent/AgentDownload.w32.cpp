@@ -3,6 +3,7 @@
 // token test of a fetched setup or inform file and the user-visible failures.
 #include "agent/StubAU.h"
 #include "agent/AgentSettings.h"
+#include "agent/InformFile.h"
 #include "agent/StubAURules.h"
 #include "net/InetHTTP.h"
 #include "payload/OwnPayload.h"
@@ -77,10 +78,8 @@ bool AgentTokenMatches(const std::string& localPath, AUKind kind) {
   }
   if (kind == AU_INFORM) {
     if (!FileExists(localPath)) return false;
-    std::string token, notice;
-    SplitInformFile(ReadFilePart(localPath, UINT64_MAX, 0), token, notice);
-    std::string theirs;
-    return TryDescramble(token, theirs) && theirs == own;
+    const InformFile file = SplitInformFile(ReadFilePart(localPath, UINT64_MAX, 0));
+    return InformTokenMatches(file, OwnFileInfo->AgentToken(false));
   }
   return false;
 }

@@ -1,8 +1,6 @@
-// What a check hands over to when its result is "OK": the update installation
-// and the new-version notice.
+// What a check hands over to when its result is "OK" and the information file
+// asks for an update: the update installation.
 #pragma once
 
 // True when the update setup ran and succeeded.
 bool PerformAutoUpdate();
-// True when the notice was shown or the download page opened.
-bool PerformAutoInform();

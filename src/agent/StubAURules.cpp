@@ -1,5 +1,6 @@
 // Platform-free rules of the agent's control side (see StubAURules.h).
 #include "agent/StubAURules.h"
+#include "agent/InformFile.h"
 #include "util/ZSUB.h"
 #include "util/Utils.h"
 
@@ -43,23 +44,9 @@ std::string RestartCommand(const std::string& agentFolder, const std::string& ag
 }
 
 void SplitInformFile(const std::string& content, std::string& token, std::string& notice) {
-  // Unscrambling leaves a text without the marker unchanged.
-  const std::string text = ScrambleText(content, false, false);
-  token.clear();
-  notice.clear();
-  size_t bars[4];
-  size_t from = 0;
-  for (int i = 0; i < 4; i++) {
-    size_t p = text.find('|', from);
-    if (p == std::string::npos) {
-      if (i >= 1) token = text.substr(bars[0] + 1, (i >= 2 ? bars[1] : text.size()) - bars[0] - 1);
-      return;
-    }
-    bars[i] = p;
-    from = p + 1;
-  }
-  token = text.substr(bars[0] + 1, bars[1] - bars[0] - 1);
-  notice = text.substr(bars[3] + 1);
+  const InformFile file = SplitInformFile(content);
+  token = file.token();
+  notice = file.notice;
 }
 
 int ManualCheckReason(bool testMode, bool connected, const std::string& downloadError) {

@@ -3,6 +3,7 @@
 
 #include <richedit.h>
 
+#include "util/Handles.h"
 #include "util/Win64.h"
 
 namespace {

@@ -10,8 +10,8 @@
 
 #include "ui/ZBoxCommon.h"
 #include "ui/ZMsgBoxLayout.h"
-#include "util/ZSUB.h"
 #include "util/Handles.h"
+#include "util/ZSUB.h"
 #include "util/Utils.h"
 #include "util/Win64.h"
 

@@ -31,7 +31,8 @@
 // escapes: \r \n \t \\ \xHH), lines (EM_GETLINECOUNT), bold (ranges "start-end", end exclusive, comma
 // separated; a run goes on across line breaks and ends after its last bold
 // character), last_line (RichEdit with several lines: client y of the last
-// line's top and the line height), text_client (w,h of the text control),
+// line's top and the line height), text_font (RichEdit: face|charset of its
+// first character), text_client (w,h of the text control),
 // buttons, buttonN (caption|left,top,right,bottom|code|default 0/1),
 // focus (button index, -1 for none), close_greyed (1/0, -1 unknown), after
 // (gone/present). Exit code 0 when the window was found, 2 when not.
@@ -183,6 +184,21 @@ long LineTop(HWND text, RemotePage& page, int line) {
   return pt.y;
 }
 
+// "face|charset" of the first character of a RichEdit, "?" when it cannot be asked.
+std::string FirstCharFont(HWND text) {
+  RemotePage page(text);
+  if (!page.ok()) return "?";
+  Select(text, page, 0, 1);
+  CHARFORMATA cf = {};
+  cf.cbSize = sizeof cf;
+  page.put(64, &cf, sizeof cf);
+  SendMessageA(text, EM_GETCHARFORMAT, SCF_SELECTION, page.at(64));
+  page.get(64, &cf, sizeof cf);
+  Select(text, page, 0, 0);
+  cf.szFaceName[LF_FACESIZE - 1] = 0;
+  return std::string(cf.szFaceName) + "|" + std::to_string(cf.bCharSet);
+}
+
 // "top of the last line, line height" of a RichEdit with several lines.
 std::string LastLine(HWND text) {
   const int lines = static_cast<int>(SendMessageA(text, EM_GETLINECOUNT, 0, 0));
@@ -300,6 +316,7 @@ int main(int argc, char** argv) {
     const bool rich = _strnicmp(ClassOf(f.text).c_str(), "RICHEDIT", 8) == 0;
     report += "bold=" + (rich ? BoldRanges(f.text, BreakMask(text)) : std::string()) + "\n";
     if (rich) report += "last_line=" + LastLine(f.text) + "\n";
+    if (rich) report += "text_font=" + FirstCharFont(f.text) + "\n";
     RECT tc;
     GetClientRect(f.text, &tc);
     report += "text_client=" + std::to_string(tc.right) + "," + std::to_string(tc.bottom) + "\n";

@@ -1,5 +1,6 @@
 // stubpack: builds a setup file from the stub and the installation files,
-// and lists or verifies an existing one.
+// lists or verifies an existing one, and writes the inform file that an
+// agent in auto-inform mode shows.
 #include <sys/stat.h>
 
 #include <cctype>
@@ -29,6 +30,7 @@ const char kUsage[] =
     "  stubpack build --stub STUB -o OUT [options] FILE...\n"
     "  stubpack list FILE\n"
     "  stubpack verify FILE\n"
+    "  stubpack inform -o OUT --agent-token TEXT [--scrambled] TEXTFILE\n"
     "\n"
     "build packs each FILE (zlib, best compression; stored as it is when that is\n"
     "smaller) under its file name with its modification time, after the stub image.\n"
@@ -76,7 +78,12 @@ const char kUsage[] =
     "\n"
     "list prints the header, the text blocks and the records.\n"
     "verify checks the checksum and decodes every record (and the following disk\n"
-    "files of a multi-disk setup); it exits with 1 naming what is wrong.\n";
+    "files of a multi-disk setup); it exits with 1 naming what is wrong.\n"
+    "\n"
+    "inform writes the notice file of the auto-inform mode: the agent token\n"
+    "(stored scrambled, as in --agent-token; an agent shows the notice only when\n"
+    "its own token matches) followed by the bytes of TEXTFILE, shown as they\n"
+    "stand. --scrambled writes the whole file in its \"Scrambled=01\" form.\n";
 
 int Fail(const std::string& msg) {
   std::fprintf(stderr, "stubpack: %s\n", msg.c_str());
@@ -411,6 +418,38 @@ int Verify(const std::string& path) {
   return bad ? 1 : 0;
 }
 
+int Inform(const std::vector<std::string>& args) {
+  std::string out, token, textPath;
+  bool haveToken = false, scrambled = false;
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    if (a == "--scrambled") {
+      scrambled = true;
+    } else if (a == "-o" || a == "--agent-token") {
+      if (i + 1 >= args.size()) return UsageError(a + " needs a value");
+      (a == "-o" ? out : token) = args[++i];
+      if (a == "--agent-token") haveToken = true;
+    } else if (!a.empty() && a[0] == '-') {
+      return UsageError("unknown option " + a);
+    } else if (textPath.empty()) {
+      textPath = a;
+    } else {
+      return UsageError("inform takes one TEXTFILE");
+    }
+  }
+  if (out.empty() || textPath.empty() || !haveToken) return UsageError("inform needs -o, --agent-token and TEXTFILE");
+  std::string text;
+  if (!ReadText(textPath, text)) return Fail("cannot read " + textPath + ": " + std::strerror(errno));
+  // Fields 0, 2 and 3 are not read by the agent; the notice follows the fourth "|".
+  std::string content = "|" + ScrambleToken(token, Rng()) + "|||" + text;
+  if (scrambled) content = ScrambleTextWithSeed(content, true, false, char(33 + Rng()() % 90));
+  FILE* f = std::fopen(out.c_str(), "wb");
+  if (!f) return Fail("cannot write " + out + ": " + std::strerror(errno));
+  const bool written = std::fwrite(content.data(), 1, content.size(), f) == content.size();
+  if (std::fclose(f) != 0 || !written) return Fail("cannot write " + out + ": " + std::strerror(errno));
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -423,6 +462,7 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (cmd == "build") return Build(args);
+  if (cmd == "inform") return Inform(args);
   if (cmd == "list" || cmd == "verify") {
     if (args.size() != 1) return UsageError(cmd + " takes one FILE");
     return cmd == "list" ? List(args[0]) : Verify(args[0]);

@@ -25,6 +25,7 @@
 
 #include "OwnerWindow.h"
 #include "ui/StubInformDlg.h"
+#include "ui/StubInformLayout.h"
 #include "util/Files.h"
 
 namespace {
@@ -34,6 +35,7 @@ volatile LONG Done = 0;
 // Written by the watcher thread, read by the main thread after it has ended.
 int BoxesSeen = 0;
 std::string FontReport;
+bool WantButton = false;  // set before the watcher starts: a box with text and a web link
 
 std::string FontText(HWND w) {
   HFONT font = reinterpret_cast<HFONT>(SendMessageA(w, WM_GETFONT, 0, 0));
@@ -77,6 +79,15 @@ void DescribeBox(HWND box) {
   FontReport = r;
 }
 
+// True once the box's controls exist and carry their fonts: the window is
+// shown before its children are made, so a look right then finds none.
+bool PartsReady(HWND box) {
+  Parts p;
+  EnumChildWindows(box, CollectPart, reinterpret_cast<LPARAM>(&p));
+  if (!p.text || !SendMessageA(p.text, WM_GETFONT, 0, 0)) return false;
+  return !WantButton || (p.button && SendMessageA(p.button, WM_GETFONT, 0, 0));
+}
+
 // Counts the box windows of this process as they come and describes the first.
 DWORD WINAPI WatchBoxes(void*) {
   const DWORD pid = GetCurrentProcessId();
@@ -88,7 +99,7 @@ DWORD WINAPI WatchBoxes(void*) {
       continue;
     last = box;
     if (++BoxesSeen == 1) {
-      Sleep(100);  // the parts are made right after the window
+      for (int j = 0; j < 400 && IsWindow(box) && !PartsReady(box); ++j) Sleep(5);
       DescribeBox(box);
     }
   }
@@ -124,6 +135,7 @@ int main(int argc, char** argv) {
   }
   if (ownerWindow) OwnerWnd = MakeOwnerWindow("InformGuiOwner");
   const uintptr_t owner = reinterpret_cast<uintptr_t>(OwnerWnd);
+  WantButton = !text.empty() && IsWebLink(link);
   HANDLE watcher = CreateThread(nullptr, 0, WatchBoxes, nullptr, 0, nullptr);
   std::string refused = "unset";
   std::string out = "result=";

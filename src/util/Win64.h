@@ -27,8 +27,16 @@ std::string GetWindowTitleText(HWND wnd);
 
 bool ShellOpen(const std::string& file, const std::string& params, int showCmd);
 int64_t MilliClock();
+// Dispatches what is queued, without giving up the processor; false when a
+// quit request was met (it is put back for the main message loop).
+bool PumpMessages();
 void YieldX(DWORD ms);
 void WaitPumping(DWORD step, DWORD totalMs);
+// Dispatches messages while waiting, without polling: returns true as soon as
+// the object (a process, say) is signalled, false when *stop turned true during
+// a dispatch or totalMs (INFINITE: no limit) passed. A null object waits for
+// the time or the stop only.
+bool WaitObjectPumping(HANDLE object, DWORD totalMs, const volatile bool* stop = nullptr);
 void SetAutoPlaySuppression(bool on);
 UINT AutoPlayCancelMessage();
 bool DevSwitchOn();

@@ -51,7 +51,6 @@ void WaitWhileWindowOfClass(const std::string& className);
 // The setup's fixed pauses: each pumps messages that long, or, for an
 // unattended setup, only dispatches what is queued.
 void SetFixedPauses(bool on);
-bool FixedPausesOn();
 void FixedPause(uint32_t ms);
 bool ForcePrompt();
 std::string ThreadToken();  // "_" and the main thread's ID

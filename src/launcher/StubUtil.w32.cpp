@@ -151,8 +151,6 @@ void WaitWhileWindowOfClass(const std::string& className) {
 
 void SetFixedPauses(bool on) { g_fixedPauses = on; }
 
-bool FixedPausesOn() { return g_fixedPauses; }
-
 void FixedPause(uint32_t ms) {
   if (g_fixedPauses)
     WaitPumping(0, ms);

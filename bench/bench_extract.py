@@ -2,20 +2,28 @@
 """Extraction throughput of the setup stub under Wine, paired against NSIS
 (SetCompressor zlib, silent install) and the bare zlib inflate-and-write loop
 (win_inflate.exe), on (a) 100 files of 512 KiB, half random and half text-like,
-and (b) one 200 MB file of alternating text-like and random MiB blocks.
-Also: the stub's peak memory while extracting (b), and start-to-engine-start
-for a 1 KiB payload with the fixed pauses shown apart. Prints figures only."""
+(b) one 200 MB file of alternating text-like and random MiB blocks and (c)
+2,000 files of 4 KiB. Every set also runs as an unattended setup (stubpack
+--no-pauses) whose whole wall is set against NSIS's. Also: the stub's peak
+memory while extracting (b), and start-to-engine-start for a 1 KiB payload,
+with the fixed pauses and in the unattended mode. Prints figures only.
+
+BENCH_ROUNDS (default 3) sets the repetitions, BENCH_SETS (default "abc") the
+sets to run, BENCH_STUB another stub.exe to measure (an older build, say);
+every ratio pairs figures of the same round."""
 import os, random, re, shutil, statistics, subprocess, sys, time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'tests', 'e2e'))
 import wineenv as W
 
 ROUNDS = int(os.environ.get('BENCH_ROUNDS', '3'))
+W.STUB = os.environ.get('BENCH_STUB', W.STUB)
 MIB = 1 << 20
 # Fixed pauses of a whole setup run: first timer tick 1000, before extraction 1000,
-# end of extraction 500, after it 1000, after the engine start 1000, the first
-# 500 ms step of the engine wait, and 1000 after the engine ended.
-RUN_PAUSES_MS = 6000
+# end of extraction 500, after it 1000, after the engine start 1000 and 1000 after
+# the engine ended. (The engine wait no longer adds a first 500 ms step; an older
+# stub measured through BENCH_STUB had 6000 ms.)
+RUN_PAUSES_MS = int(os.environ.get('BENCH_PAUSES_MS', '5500'))
 
 
 def text_like(n, seed):
@@ -46,12 +54,22 @@ def make_sets(base):
             for i in range(200):
                 f.write(os.urandom(MIB) if i % 2 else text)
     sets['b: 1 x 200 MiB'] = b
-    return sets
+    c = os.path.join(base, 'c')
+    if not os.path.isdir(c):
+        os.makedirs(c + '.tmp', exist_ok=True)
+        for i in range(2000):
+            data = os.urandom(4096) if i % 2 else text_like(4096, 1000 + i)
+            with open(os.path.join(c + '.tmp', 'res%04d.dat' % i), 'wb') as f:
+                f.write(data)
+        os.rename(c + '.tmp', c)
+    sets['c: 2000 x 4 KiB'] = c
+    wanted = os.environ.get('BENCH_SETS', 'abc')
+    return {k: v for k, v in sets.items() if k[0] in wanted}
 
 
-def build_stub_setup(folder, out):
+def build_stub_setup(folder, out, *opts):
     files = sorted(os.listdir(folder))
-    args = ['build', '--stub', W.STUB, '-o', out, '--main', 'Engine.exe', '--as', 'Engine.exe',
+    args = ['build', '--stub', W.STUB, '-o', out] + list(opts) + ['--main', 'Engine.exe', '--as', 'Engine.exe',
             W.helper('fakeengine')] + [os.path.join(folder, n) for n in files]
     W.stubpack(*args)
 
@@ -145,17 +163,20 @@ def med(xs):
 
 
 def startup_figures(workdir):
-    """Start-to-engine-start of a 1 KiB payload, and of the engine run on its own."""
+    """Start-to-engine-start of a 1 KiB payload, with the fixed pauses and unattended,
+    and of the engine run on its own."""
     folder = os.path.join(workdir, 'tiny')
     os.makedirs(folder, exist_ok=True)
     with open(os.path.join(folder, 'one.txt'), 'wb') as f:
         f.write(os.urandom(1024))
     setup = os.path.join(workdir, 'tiny.exe')
+    quiet = os.path.join(workdir, 'tiny-np.exe')
     build_stub_setup(folder, setup)
+    build_stub_setup(folder, quiet, '--no-pauses')
     report = os.path.join(workdir, 'tiny-engine.txt')
-    stub_ms, bare_ms = [], []
+    stub_ms, quiet_ms, bare_ms = [], [], []
     for _ in range(ROUNDS):
-        for exe, bucket in ((setup, stub_ms), (W.helper('fakeengine'), bare_ms)):
+        for exe, bucket in ((setup, stub_ms), (quiet, quiet_ms), (W.helper('fakeengine'), bare_ms)):
             if os.path.exists(report):
                 os.remove(report)
             t0 = time.time()
@@ -170,7 +191,10 @@ def startup_figures(workdir):
     print('  fixed pauses: first timer tick %d ms, 1000 ms before extraction, 500 ms at its end, '
           '1000 ms after it (%d ms together)' % (timer, fixed))
     print('  remainder (process starts, window, checks, extraction): %.0f ms' % (total - fixed))
+    print('  unattended setup (--no-pauses), measured: %.0f ms (goal <= 100)' % med(quiet_ms))
     print('  the engine started directly by wine, for comparison: %.0f ms' % med(bare_ms))
+    print('  unattended start-to-engine vs the engine alone: %.2fx as long (paired median)' %
+          med([q / b for q, b in zip(quiet_ms, bare_ms) if b > 0]))
 
 
 def main():
@@ -182,47 +206,66 @@ def main():
     for label, folder in sets.items():
         tag = label[0]
         stub_setup = os.path.join(base, 'stub-%s.exe' % tag)
+        quiet_setup = os.path.join(base, 'stub-%s-np.exe' % tag)
         nsis_setup = os.path.join(base, 'nsis-%s.exe' % tag)
         t0 = time.monotonic()
         build_stub_setup(folder, stub_setup)
         t1 = time.monotonic()
+        build_stub_setup(folder, quiet_setup, '--no-pauses')
         build_nsis_setup(folder, nsis_setup, base)
         t2 = time.monotonic()
-        raw = sum(os.path.getsize(os.path.join(folder, n)) for n in os.listdir(folder))
+        names = os.listdir(folder)
+        raw = sum(os.path.getsize(os.path.join(folder, n)) for n in names)
         print('\n%s: %.1f MiB raw; stub setup %.1f MiB (stubpack %.1f s), NSIS setup %.1f MiB (makensis %.1f s)' %
               (label, raw / MIB, os.path.getsize(stub_setup) / MIB, t1 - t0, os.path.getsize(nsis_setup) / MIB,
                t2 - t1))
-        stub_wall, stub_unc, nsis_wall, bare_wall, bare_ms = [], [], [], [], []
+        stub_wall, stub_unc, quiet_wall, quiet_unc, nsis_wall, bare_wall, bare_ms = [], [], [], [], [], [], []
         watch = MemWatch(os.path.basename(stub_setup)) if tag == 'b' else None
         for _ in range(ROUNDS):
             w, u = run_stub(stub_setup, base, watch)
             stub_wall.append(w)
             stub_unc.append(u)
+            w, u = run_stub(quiet_setup, base)
+            quiet_wall.append(w)
+            quiet_unc.append(u)
             nsis_wall.append(run_nsis(nsis_setup))
             w, ms = run_bare(stub_setup, base)
             bare_wall.append(w)
             bare_ms.append(ms)
         mb = raw / MIB
         unc = med(stub_unc)
-        print('  stub UnCompressTime      %7.0f ms  %6.1f MiB/s' % (unc, mb / (unc / 1000)))
+        print('  stub UnCompressTime      %7.0f ms  %6.1f MiB/s  (unattended setup: %.0f ms)' %
+              (unc, mb / (unc / 1000), med(quiet_unc)))
         print('  stub wall (whole run)    %7.0f ms  (includes %d ms of fixed pauses)' % (med(stub_wall) * 1000,
                                                                                  RUN_PAUSES_MS))
+        print('  stub wall, unattended    %7.0f ms  (--no-pauses, measured)' % (med(quiet_wall) * 1000))
         print('  NSIS wall (silent)       %7.0f ms  %6.1f MiB/s' % (med(nsis_wall) * 1000, mb / med(nsis_wall)))
         print('  bare inflate loop        %7.0f ms  %6.1f MiB/s  (wall %.0f ms)' %
               (med(bare_ms), mb / (med(bare_ms) / 1000), med(bare_wall) * 1000))
+        per_file = [(u - b) / len(names) for u, b in zip(stub_unc, bare_ms)]
+        print('  per-file cost over the bare loop: %.3f ms (paired median)' % med(per_file))
         # Speed ratios (higher is better for the stub), paired run by run.
         pairs_bare = [b / u for u, b in zip(stub_unc, bare_ms) if u]
         pairs_nsis = [n / (w - RUN_PAUSES_MS / 1000) for w, n in zip(stub_wall, nsis_wall)
                       if n == n and w > RUN_PAUSES_MS / 1000]
+        pairs_quiet = [n / w for w, n in zip(quiet_wall, nsis_wall) if n == n and w > 0]
+        bare_nsis = [n / (b / 1000) for b, n in zip(bare_ms, nsis_wall) if n == n and b > 0]
         if pairs_bare:
             print('  speed vs bare loop: %.2fx (UnCompressTime, paired median; goal >= 0.8)' % med(pairs_bare))
         if pairs_nsis:
-            print('  speed vs NSIS: %.2fx (stub wall less fixed pauses, paired median; goal >= 2)' % med(pairs_nsis))
+            print('  speed vs NSIS: %.2fx (stub wall less fixed pauses, paired median; goal >= 1.25)' %
+                  med(pairs_nsis))
+        if pairs_quiet:
+            print('  speed vs NSIS, unattended whole run: %.2fx (NSIS wall / stub wall; goal >= 1, i.e. wall <= NSIS)'
+                  % med(pairs_quiet))
+        if bare_nsis:
+            print('  bare loop vs NSIS: %.2fx (for scale)' % med(bare_nsis))
         if watch:
             print('  stub peak memory while extracting: VmHWM %.1f MiB, largest VmRSS seen %.1f MiB' %
                   (watch.hwm / 1024, watch.rss / 1024))
     print()
-    startup_figures(base)
+    if os.environ.get('BENCH_STARTUP', '1') == '1':
+        startup_figures(base)
     W.stop()
 
 

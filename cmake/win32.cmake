@@ -24,7 +24,7 @@ add_executable(stub WIN32 ${CMAKE_SOURCE_DIR}/src/driver/main.w32.cpp ${STUB_RC}
 # The whole archive, so that the replacements of the throw helpers and of
 # operator new (util/NoThrow) win over libstdc++'s for every caller.
 target_link_libraries(stub PRIVATE -Wl,--whole-archive winlayer -Wl,--no-whole-archive winlayer)
-target_link_options(stub PRIVATE ${STATIC_LINK} -mwindows)
+target_link_options(stub PRIVATE ${STATIC_LINK} -mwindows -Wl,-Map=${CMAKE_BINARY_DIR}/stub.map)
 set_target_properties(stub PROPERTIES OUTPUT_NAME stub)
 # A stub.exe without its post-link step would build setups that cannot find
 # their payload, so there is no build of it without one.

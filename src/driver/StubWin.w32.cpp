@@ -46,7 +46,8 @@ LRESULT CALLBACK MainWndProc(HWND wnd, UINT msg, WPARAM wp, LPARAM lp) {
   switch (msg) {
     case WM_CREATE:
       CreateProgressControls(wnd, IsRightToLeftCharset(SetupCharset()));
-      SetTimer(wnd, kTimerId, 1000, nullptr);
+      // The setup starts on the first tick; an unattended setup does not wait a second for it.
+      SetTimer(wnd, kTimerId, !ThisIs_AutoUpdateProg && OwnFileInfo && OwnFileInfo->NoPauses() ? 1 : 1000, nullptr);
       break;
     case WM_PAINT:
       Paint(wnd);

@@ -56,15 +56,15 @@ bool RunEngine(const std::string& commandLine, const std::string& token, bool fo
   GlobalAddAtomA(atomName.c_str());
   KernelHandle process(StartProgram(commandLine, foregroundOp ? SW_SHOW : SW_HIDE));
   if (MainWindow()) ShowWindow(MainWindow(), SW_HIDE);
-  WaitPumping(0, 1000);
+  FixedPause(1000);
   WaitProgram(process.get());
   if (process.ok()) {
     DWORD code = 0;
     if (GetExitCodeProcess(process.get(), &code)) exitCode = static_cast<int32_t>(code);
   }
   const std::string lingerClass = std::string(kLingerClassPrefix) + token;
-  while (FindWindowA(lingerClass.c_str(), nullptr)) WaitPumping(0, 100);
-  WaitPumping(0, 1000);
+  WaitWhileWindowOfClass(lingerClass);
+  FixedPause(1000);
   ATOM atom = GlobalFindAtomA(atomName.c_str());
   if (atom) GlobalDeleteAtom(atom);
   return atom == 0;
@@ -113,6 +113,7 @@ bool ExtractAndRunEngine(const std::string& folder, const std::string& payloadPa
                          const std::string& params, bool foregroundOp, int32_t* engineExitCode) {
   bool result = false;
   TGFileInfo info(payloadPath);
+  SetFixedPauses(!info.NoPauses());
   if (info.ActivityBar()) ShowActivityBar();
   SetStatusText(info.LangString("s1", "Extracting Files..."), info.FontName(), info.FontSize(), info.Charset());
 
@@ -129,13 +130,13 @@ bool ExtractAndRunEngine(const std::string& folder, const std::string& payloadPa
         info.LangString("s8", "Please insert <B>DISK #<DISK_NUM></B> and press OK to continue");
     const std::string caption = info.LangString("Attention", "Attention");
     if (foregroundOp && MainWindow()) ShowWindow(MainWindow(), SW_SHOW);
-    WaitPumping(0, 1000);
+    FixedPause(1000);
 
     bool checksumOk = false;
     std::string mainProgram;
     ExtractFiles(payloadPath, work, agentName, checksumOk, ShowProgress, prompt, caption, buttons, info.Charset(),
                  ForcePrompt(), mainProgram);
-    WaitPumping(0, 1000);
+    FixedPause(1000);
 
     if (!mainProgram.empty() && checksumOk) {
       std::string engineName, engineParams;

@@ -58,6 +58,14 @@ bool EnoughTempSpace(const std::string& folder, const std::string& payloadPath);
 bool ConfirmTempSpace(const std::string& folder, const TGFileInfo& reader);
 // Process handle, or null when the start failed. show: SW_SHOW or SW_HIDE.
 void* StartProgram(const std::string& commandLine, int show);
+// Returns as soon as the process has ended, dispatching messages meanwhile.
 void WaitProgram(void* process);
+// Returns once no top-level window of the class exists; wakes on the
+// destruction of the window (or the end of its owner), dispatching meanwhile.
+void WaitWhileWindowOfClass(const std::string& className);
+// The setup's fixed pauses: each pumps messages that long, or, for an
+// unattended setup, only dispatches what is queued.
+void SetFixedPauses(bool on);
+void FixedPause(uint32_t ms);
 bool ForcePrompt();
 std::string ThreadToken();  // "_" and the main thread's ID

@@ -111,12 +111,51 @@ void* StartProgram(const std::string& commandLine, int show) {
 }
 
 void WaitProgram(void* process) {
-  DWORD code = 0;
-  do {
-    WaitPumping(0, 500);
-    // An exit code of 259 looks like STILL_ACTIVE: the signalled handle tells the truth.
-  } while (GetExitCodeProcess(process, &code) && code == STILL_ACTIVE &&
-           WaitForSingleObject(process, 0) == WAIT_TIMEOUT);
+  // The signalled handle is the truth (an exit code of 259 looks like STILL_ACTIVE);
+  // no handle (the start failed) means nothing to wait for.
+  if (process) WaitObjectPumping(process, INFINITE);
+}
+
+namespace {
+
+HWND g_watchedWindow = nullptr;
+volatile bool g_watchedGone = false;
+
+void CALLBACK OnWindowDestroyed(HWINEVENTHOOK, DWORD, HWND wnd, LONG object, LONG, DWORD, DWORD) {
+  if (wnd == g_watchedWindow && object == OBJID_WINDOW) g_watchedGone = true;
+}
+
+bool g_fixedPauses = true;
+
+}  // namespace
+
+void WaitWhileWindowOfClass(const std::string& className) {
+  // Looked for again after every wake: the owner may open another one.
+  // The re-check every second only guards against a missed notification.
+  for (;;) {
+    HWND wnd = FindWindowA(className.c_str(), nullptr);
+    if (!wnd) return;
+    DWORD pid = 0;
+    const DWORD tid = GetWindowThreadProcessId(wnd, &pid);
+    g_watchedWindow = wnd;
+    g_watchedGone = false;
+    HWINEVENTHOOK hook = tid ? SetWinEventHook(EVENT_OBJECT_DESTROY, EVENT_OBJECT_DESTROY, nullptr,
+                                               OnWindowDestroyed, pid, tid, WINEVENT_OUTOFCONTEXT)
+                             : nullptr;
+    KernelHandle owner(pid ? OpenProcess(SYNCHRONIZE, FALSE, pid) : nullptr);
+    if (IsWindow(wnd)) WaitObjectPumping(owner.get(), hook ? 1000 : 100, &g_watchedGone);
+    if (hook) UnhookWinEvent(hook);
+    g_watchedWindow = nullptr;
+  }
+}
+
+void SetFixedPauses(bool on) { g_fixedPauses = on; }
+
+void FixedPause(uint32_t ms) {
+  if (g_fixedPauses)
+    WaitPumping(0, ms);
+  else
+    PumpMessages();
 }
 
 bool ForcePrompt() { return ReadRegString(kSpanDiskKey, "ForcePrompt", "0", false) == "1"; }

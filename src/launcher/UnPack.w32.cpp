@@ -28,11 +28,25 @@ const DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 class FolderSink : public unpack::ExtractSink {
  public:
   FolderSink(const std::string& folder, ExtractProgressFn progress) : folder_(folder), progress_(progress) {}
-  ~FolderSink() override { Close(); }
+  ~FolderSink() override {
+    Close();
+    ShowSteps();
+  }
 
-  // Pending messages are dispatched between pieces, at most every 20 ms (at
-  // one round per 64 KiB piece they took a third of the extraction time).
-  void Pump() override { PumpWaitingMessages(); }
+  // Pending messages are dispatched between pieces, but at most every 20 ms:
+  // each dispatch round costs a trip to the window system, and at one per
+  // 64 KiB piece that was a third of the extraction time. 20 ms still keeps
+  // the window responsive. The progress bar is stepped on the same beat: it
+  // repaints at once on every step, which cost more than writing a small file.
+  // Dispatching never sleeps: a yield of the processor on a busy machine can
+  // cost a whole time slice.
+  void Pump() override {
+    DWORD now = GetTickCount();
+    if (now - lastPump_ < 20) return;
+    ShowSteps();
+    PumpMessages();
+    lastPump_ = GetTickCount();
+  }
 
   void BeginFile(const std::string& name, uint32_t dosDateTime) override {
     Close();
@@ -40,17 +54,27 @@ class FolderSink : public unpack::ExtractSink {
     date_ = dosDateTime;
     failed_ = false;
     errorText_.clear();
-    bool exists = FileExists(target_);
-    if (!exists && progress_) progress_(1, 0, 0, 0, 0, std::string());
-    h_.Reset(CreateFileA(target_.c_str(), GENERIC_WRITE, kShareAll, nullptr, exists ? OPEN_EXISTING : CREATE_ALWAYS,
-                         FILE_ATTRIBUTE_NORMAL, nullptr));
+    // One open that creates a new file or opens one of the same name (a file
+    // continued from the previous disk), instead of a look-up first: every
+    // look-up of a name not yet there costs a scan of the folder under Wine.
+    HANDLE h = CreateFileA(target_.c_str(), GENERIC_WRITE, kShareAll, nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL,
+                           nullptr);
+    const bool existed = h != INVALID_HANDLE_VALUE ? GetLastError() == ERROR_ALREADY_EXISTS : FileExists(target_);
+    h_.Reset(h);
+    if (!existed) pendingSteps_++;  // a new file steps the bar; a continued one does not
     if (!h_.ok()) {
       Failed();
-    } else if (exists) {
+    } else if (existed) {
       LARGE_INTEGER zero;
       zero.QuadPart = 0;
       if (!SetFilePointerEx(h_.get(), zero, nullptr, FILE_END)) Failed();
     }
+  }
+
+  // The steps not yet shown, at once (before a message box, at the end).
+  void ShowSteps() {
+    if (pendingSteps_ && progress_) progress_(1, 0, 0, 0, pendingSteps_, std::string());
+    pendingSteps_ = 0;
   }
 
   void WriteData(const char* p, size_t n) override {
@@ -75,12 +99,15 @@ class FolderSink : public unpack::ExtractSink {
 
   void ReportSaveError(uint64_t dataSize) {
     if (++ExtractSaveErrors != 1) return;
+    ShowSteps();
     std::string report = errorText_ + "<P>" + "  Data Size: <T>" + UIntToStr(dataSize) + " Bytes<P>" +
                          "  File Size:  <T>" + UIntToStr(FileSizeByName(target_)) + " Bytes<P>" +
                          "  Bytes Free: <T>" + UIntToStr(static_cast<uint64_t>(DiskFreeSpace(target_))) + " Bytes";
     ErrorMsg(0, target_ + "<P><P>Unable to save Extracted File!<P><P>" + report);
   }
 
+  DWORD lastPump_ = 0;
+  int pendingSteps_ = 0;
   std::string folder_;
   ExtractProgressFn progress_;
   std::string target_, errorText_;
@@ -187,5 +214,5 @@ void ExtractFiles(const std::string& payloadPath, const std::string& destFolder,
   if (!goOn) mainProgram.clear();
   DbgWriteLn("UnCompressTime: " + IntToStr(MilliClock() - started) + " MS");
   DbgWriteLn();
-  WaitPumping(0, 500);
+  FixedPause(500);
 }

@@ -11,6 +11,21 @@
 #include "util/ZSUB.h"
 #include "util/Utils.h"
 
+// zlib's inflate calls crc32 only for gzip-wrapped streams, which a setup
+// never holds (its records are zlib streams, checked with adler32). This
+// plain bitwise CRC-32 gives the same values as zlib's and keeps zlib's
+// 8 KiB of tables out of the stub; it is linked before zlib, so inflate
+// binds to it.
+uLong ZEXPORT crc32(uLong crc, const Bytef* buf, uInt len) {
+  if (!buf) return 0;
+  uint32_t c = ~static_cast<uint32_t>(crc);
+  while (len--) {
+    c ^= *buf++;
+    for (int k = 0; k < 8; k++) c = (c >> 1) ^ (0xEDB88320u & (0u - (c & 1u)));
+  }
+  return ~c;
+}
+
 namespace unpack {
 
 namespace {
@@ -147,11 +162,36 @@ class RecordConsumer {
   uint64_t size_ = 0;
 };
 
+// One zlib inflation state for the whole walk, reset for every record: a
+// fresh state per record costs two allocations (some 40 KiB) per small file.
+class Inflater {
+ public:
+  Inflater() { std::memset(&zs_, 0, sizeof zs_); }
+  ~Inflater() {
+    if (ready_) inflateEnd(&zs_);
+  }
+  Inflater(const Inflater&) = delete;
+  Inflater& operator=(const Inflater&) = delete;
+
+  // A clean state for a new stream, or nullptr when zlib cannot give one.
+  z_stream* Fresh() {
+    if (ready_ && inflateReset(&zs_) == Z_OK) return &zs_;
+    if (ready_) inflateEnd(&zs_);
+    std::memset(&zs_, 0, sizeof zs_);
+    ready_ = inflateInit(&zs_) == Z_OK;
+    return ready_ ? &zs_ : nullptr;
+  }
+
+ private:
+  z_stream zs_;
+  bool ready_ = false;
+};
+
 // One record's payload bytes: [pos, pos + len). Stored or zlib-compressed.
 class RecordReader {
  public:
-  RecordReader(ByteSource& src, ExtractSink& sink, std::vector<char>& in, std::vector<char>& out)
-      : src_(src), sink_(sink), in_(in), out_(out) {}
+  RecordReader(ByteSource& src, ExtractSink& sink, std::vector<char>& in, std::vector<char>& out, Inflater& inflater)
+      : src_(src), sink_(sink), in_(in), out_(out), inflater_(inflater) {}
 
   bool Stored(uint64_t pos, uint64_t len, RecordConsumer& rc, std::string& reason) {
     while (len > 0) {
@@ -166,12 +206,9 @@ class RecordReader {
   }
 
   bool Compressed(uint64_t pos, uint64_t len, RecordConsumer& rc, std::string& reason) {
-    z_stream zs;
-    std::memset(&zs, 0, sizeof zs);
-    if (inflateInit(&zs) != Z_OK) return Broken(rc, reason, "inflation cannot start");
-    bool ok = Inflate(zs, pos, len, rc, reason);
-    inflateEnd(&zs);
-    return ok;
+    z_stream* zs = inflater_.Fresh();
+    if (!zs) return Broken(rc, reason, "inflation cannot start");
+    return Inflate(*zs, pos, len, rc, reason);
   }
 
  private:
@@ -219,6 +256,7 @@ class RecordReader {
   ExtractSink& sink_;
   std::vector<char>& in_;
   std::vector<char>& out_;
+  Inflater& inflater_;
 };
 
 bool ReadInt32(ByteSource& src, uint64_t pos, int32_t& v) {
@@ -243,6 +281,7 @@ bool WalkRecords(ByteSource& src, const WalkParams& p, uint32_t& blockCounter, E
   if (p.fileLen <= kTrailerRoom) return true;
   const uint64_t end = p.fileLen - kTrailerRoom;  // blocks may not reach into the header record
   std::vector<char> in(kReadPiece), decoded(kWritePiece);
+  Inflater inflater;
   uint64_t pos = p.dataOffset;
   while (pos < end) {
     sink.Pump();
@@ -260,7 +299,7 @@ bool WalkRecords(ByteSource& src, const WalkParams& p, uint32_t& blockCounter, E
     if (blockCounter <= p.stringBlocks) continue;
 
     RecordConsumer rc(sink, out, p.dataLimit);
-    RecordReader rr(src, sink, in, decoded);
+    RecordReader rr(src, sink, in, decoded, inflater);
     std::string reason;
     bool ok = l > 0 ? rr.Compressed(data, len, rc, reason) : rr.Stored(data, len, rc, reason);
     if (!ok) return Damaged(out, reason.empty() ? out.reason : reason, data - 4);

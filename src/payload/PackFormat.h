@@ -23,6 +23,10 @@ constexpr uint8_t kFlagMultiDisk = 0x02;
 constexpr uint8_t kFlagCdSpan = 0x04;
 constexpr uint8_t kFlagActivityBar = 0x08;
 constexpr uint8_t kFlagRunLog = 0x10;
+// Unattended setups (deployed silently by administrators) skip the fixed
+// pauses around extraction and the engine run; a stub that predates the bit
+// ignores it and pauses as before.
+constexpr uint8_t kFlagNoPauses = 0x20;
 
 #pragma pack(push, 1)
 struct TFileInfoRec {

@@ -58,6 +58,7 @@ class TGFileInfo {
   bool CdSpan() const { return header.Flags & pack::kFlagCdSpan; }
   bool ActivityBar() const { return header.Flags & pack::kFlagActivityBar; }
   bool RunLog() const { return header.Flags & pack::kFlagRunLog; }
+  bool NoPauses() const { return header.Flags & pack::kFlagNoPauses; }
   bool WebSetup() const { return header.WebSetup != 0; }
   bool WebConfirm() const { return header.WebConfirm != 0; }
   bool MakeAgent() const { return header.MakeAgent != 0; }

@@ -13,7 +13,8 @@ void ReleaseProgressControls();
 HWND MainWindow();  // null until CreateProgressControls
 
 // kind 0 sets the range (0..high), position and step; kind 1 steps both bars
-// (the activity bar cycles 0..5); other kinds change nothing.
+// (the activity bar cycles 0..5) step times, at least once, and redraws them
+// once; other kinds change nothing.
 void ShowProgress(int kind, int low, int high, int position, int step, const std::string& text);
 void SetStatusText(const std::string& text, const std::string& faceName, int size, int charset);
 void ShowActivityBar();

@@ -51,8 +51,18 @@ void ShowProgress(int kind, int /*low*/, int high, int position, int step, const
     SendMessageA(g_activity, PBM_SETPOS, 0, 0);
     SendMessageA(g_activity, PBM_SETSTEP, 1, 0);
   } else if (kind == 1) {
+    // The bar repaints at once on every step: a run of steps is taken with
+    // drawing off (the bar's own stepping, wrap included) and drawn once.
+    // (Redraw back on shows a control, so only a shown one is switched.)
+    const bool batch = step > 1 && g_progress && (GetWindowLongA(g_progress, GWL_STYLE) & WS_VISIBLE);
+    if (batch) SendMessageA(g_progress, WM_SETREDRAW, FALSE, 0);
+    for (int i = 1; i < step; i++) SendMessageA(g_progress, PBM_STEPIT, 0, 0);
+    if (batch) {
+      SendMessageA(g_progress, WM_SETREDRAW, TRUE, 0);
+      InvalidateRect(g_progress, nullptr, TRUE);  // the last step draws the whole bar
+    }
     SendMessageA(g_progress, PBM_STEPIT, 0, 0);
-    if (++g_activityPos > 5) g_activityPos = 0;
+    g_activityPos = (g_activityPos + (step > 1 ? step : 1)) % 6;
     SendMessageA(g_activity, PBM_SETPOS, g_activityPos, 0);
   }
 }

@@ -30,13 +30,21 @@ bool ShellOpen(const std::string& file, const std::string& params, int showCmd);
 int64_t MilliClock();
 // The local date and time; the milliseconds go to *milliseconds when given.
 DateTime LocalDateTime(int* milliseconds = nullptr);
+// Dispatches what is queued, without giving up the processor; false when a
+// quit request was met (it is put back for the main message loop).
+bool PumpMessages();
+// One pass of PumpMessages, unless a pass ran in the last 20 ms: each pass
+// costs a trip to the window system (at one per piece of a transfer a large
+// share of its time), and 20 ms still keeps the windows responsive. For loops
+// that work between their passes.
+void PumpWaitingMessages();
 void YieldX(DWORD ms);
 void WaitPumping(DWORD step, DWORD totalMs);
-// One pass over the waiting messages, without sleeping, unless a pass ran in
-// the last 20 ms: each pass costs a trip to the window system (at one per
-// piece of a transfer a large share of its time), and 20 ms still keeps the
-// windows responsive. For loops that work between their passes.
-void PumpWaitingMessages();
+// Dispatches messages while waiting, without polling: returns true as soon as
+// the object (a process, say) is signalled, false when *stop turned true during
+// a dispatch or totalMs (INFINITE: no limit) passed. A null object waits for
+// the time or the stop only.
+bool WaitObjectPumping(HANDLE object, DWORD totalMs, const volatile bool* stop = nullptr);
 void SetAutoPlaySuppression(bool on);
 UINT AutoPlayCancelMessage();
 bool DevSwitchOn();

@@ -284,18 +284,21 @@ int64_t MilliClock() {
   return static_cast<int64_t>(std::llround(static_cast<double>(c.QuadPart) * g_msPerTick));
 }
 
-void YieldX(DWORD ms) {
+bool PumpMessages() {
   MSG m;
   while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) {
     if (m.message == WM_QUIT) {
-      // A quit request met during a wait belongs to the main message loop:
-      // put it back and stop pumping so that loop still ends the program.
       PostQuitMessage(static_cast<int>(m.wParam));
-      break;
+      return false;
     }
     TranslateMessage(&m);
     DispatchMessageA(&m);
   }
+  return true;
+}
+
+void YieldX(DWORD ms) {
+  PumpMessages();
   Sleep(ms);
 }
 
@@ -303,7 +306,7 @@ void PumpWaitingMessages() {
   static DWORD lastPass = 0;
   DWORD now = GetTickCount();
   if (lastPass != 0 && now - lastPass < 20) return;
-  YieldX(0);
+  PumpMessages();
   lastPass = GetTickCount();
   if (lastPass == 0) lastPass = 1;  // 0 means "never"
 }
@@ -314,6 +317,33 @@ void WaitPumping(DWORD step, DWORD totalMs) {
   do {
     YieldX(step);
   } while (MilliClock() < deadline);
+}
+
+bool WaitObjectPumping(HANDLE object, DWORD totalMs, const volatile bool* stop) {
+  const int64_t deadline = MilliClock() + totalMs;
+  const DWORD count = object ? 1 : 0;
+  for (;;) {
+    // A queued quit request wakes a message wait at once; from then on only
+    // the object and the clock are waited for, in short slices so that stop
+    // is still seen.
+    const bool quitSeen = !PumpMessages();
+    if (stop && *stop) return false;
+    DWORD left = INFINITE;
+    if (totalMs != INFINITE) {
+      const int64_t rest = deadline - MilliClock();
+      if (rest <= 0) return object && WaitForSingleObject(object, 0) == WAIT_OBJECT_0;
+      left = static_cast<DWORD>(rest);
+    }
+    DWORD r;
+    if (quitSeen) {
+      const DWORD slice = left < 25 ? left : 25;
+      r = object ? WaitForSingleObject(object, slice) : (Sleep(slice), WAIT_TIMEOUT);
+    } else {
+      r = MsgWaitForMultipleObjectsEx(count, object ? &object : nullptr, left, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
+    }
+    if (object && r == WAIT_OBJECT_0) return true;
+    if (r == WAIT_FAILED) return false;  // an invalid handle never signals
+  }
 }
 
 void SetAutoPlaySuppression(bool on) { g_autoPlayMsg = on ? RegisterWindowMessageA("QueryCancelAutoPlay") : 0; }

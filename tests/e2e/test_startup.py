@@ -184,6 +184,9 @@ class StartupTest(unittest.TestCase):
         steps = [kv['step%d' % i] for i in range(1, 8)]
         self.assertEqual(steps, ['1,1', '2,2', '3,3', '4,4', '5,5', '6,0', '7,1'])
         self.assertEqual(kv['after_kind2'], '1')
+        # Twelve steps from 0 over a range of 10 wrap; five at once after seven do the same.
+        self.assertEqual(kv['batch5'], kv['single12'])
+        self.assertEqual(kv['batch5'].split(',')[1], '0')
         self.assertEqual(kv['rtl_style'], '50000002,00002000')
         self.assertEqual(kv['ltr_style'], '50000000,00000000')
         self.assertEqual(kv['text'], 'Plain')

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <cstring>
 #include <map>
 #include <string>
 #include <vector>
@@ -149,6 +150,65 @@ TEST(UnPackWalk, SoundPayloadGivesEveryFileAndTheMainProgram) {
   std::vector<std::string> b = SoundBlocks();
   EXPECT_EQ(r.textBlocksEnd, p.params.dataOffset + b[0].size() + b[1].size());
   EXPECT_EQ(r.dataBytes, 5000u + 3000u + 9u);
+}
+
+TEST(UnPackWalk, ManySmallCompressedRecordsComeOutWhole) {
+  // One inflation state serves the whole walk: each record must start clean.
+  std::vector<std::string> blocks = {TextBlock("|ENGLISH|s0=Demo|"), TextBlock("|http://|x.info|.exe|AB|0|")};
+  std::map<std::string, std::string> want;
+  for (int i = 0; i < 300; i++) {
+    const std::string name = "res" + std::to_string(i) + ".dat";
+    want[name] = i % 3 == 0 ? TextLike(4096 + i) : i % 3 == 1 ? Random(i * 7, unsigned(i)) : std::string();
+    blocks.push_back(CompressedBlock(Rec("|" + name + "|" + std::to_string(1000 + i) + "|", want[name])));
+  }
+  Payload p = MakePayload(blocks);
+  RecSink sink;
+  WalkResult r;
+  uint32_t counter = 0;
+  MemSource src(p.bytes);
+  ASSERT_TRUE(WalkRecords(src, p.params, counter, sink, r)) << r.reason;
+  ASSERT_EQ(sink.files.size(), want.size());
+  for (int i = 0; i < 300; i++) {
+    const std::string name = "res" + std::to_string(i) + ".dat";
+    EXPECT_EQ(sink.files[name].data, want[name]) << name;
+    EXPECT_EQ(sink.files[name].date, uint32_t(1000 + i)) << name;
+    EXPECT_TRUE(sink.files[name].complete) << name;
+  }
+}
+
+TEST(UnPackCrc32, SameValuesAsZlibAndGzipStreamsStillInflate) {
+  // The stub's small CRC-32 stands in for zlib's: the standard check values,
+  // continuation over pieces, and a gzip stream whose trailer it must match.
+  const std::string nine = "123456789", fox = "The quick brown fox jumps over the lazy dog";
+  auto crc = [](uLong c, const std::string& s) { return crc32(c, reinterpret_cast<const Bytef*>(s.data()), uInt(s.size())); };
+  EXPECT_EQ(crc(0, nine), 0xCBF43926u);
+  EXPECT_EQ(crc(0, fox), 0x414FA339u);
+  EXPECT_EQ(crc(crc(0, fox.substr(0, 10)), fox.substr(10)), 0x414FA339u);
+  EXPECT_EQ(crc32(0, nullptr, 0), 0u);
+  EXPECT_EQ(crc(0, std::string()), 0u);
+  static const unsigned char gz[] =
+      "\x1f\x8b\x08\x00\x00\x00\x00\x00\x02\x03\x2b\x4e\x2d\x29\x2d\x50\x48\xcb\xcc\x49\x55\x28\x49\xad\x28"
+      "\xd1\x51\x28\x26\x20\xc0\x55\x4c\x07\x1d\x00\x94\x7d\xcf\x82\x96\x00\x00\x00";
+  std::string line = "setup file text, setup file text, setup file text\n", text = line + line + line;
+  for (bool damaged : {false, true}) {
+    unsigned char in[44];
+    std::memcpy(in, gz, sizeof in);
+    if (damaged) in[36] ^= 1;  // the stored CRC no longer matches the bytes
+    char out[256];
+    z_stream zs;
+    std::memset(&zs, 0, sizeof zs);
+    ASSERT_EQ(inflateInit2(&zs, 16 + 15), Z_OK);
+    zs.next_in = in;
+    zs.avail_in = sizeof in;
+    zs.next_out = reinterpret_cast<Bytef*>(out);
+    zs.avail_out = sizeof out;
+    int rc = inflate(&zs, Z_FINISH);
+    inflateEnd(&zs);
+    EXPECT_EQ(rc, damaged ? Z_DATA_ERROR : Z_STREAM_END) << damaged;
+    if (!damaged) {
+      EXPECT_EQ(std::string(out, sizeof out - zs.avail_out), text);
+    }
+  }
 }
 
 TEST(UnPackWalk, LaterDiskHasOnlyFileRecords) {

@@ -36,6 +36,15 @@ static void CALLBACK Drive(HWND, UINT, UINT_PTR id, DWORD) {
   }
   ShowProgress(2, 0, 0, 0, 0, "");  // other kinds change nothing
   std::fprintf(g_out, "after_kind2=%d\n", int(SendMessageA(activity, PBM_GETPOS, 0, 0)));
+  // A run of steps taken at once ends where as many single steps end, the
+  // bar's wrap past its end included.
+  ShowProgress(1, 0, 0, 0, 5, "");
+  std::fprintf(g_out, "batch5=%d,%d\n", int(SendMessageA(progress, PBM_GETPOS, 0, 0)),
+               int(SendMessageA(activity, PBM_GETPOS, 0, 0)));
+  ShowProgress(0, 0, 10, 0, 1, "");
+  for (int i = 0; i < 12; i++) ShowProgress(1, 0, 0, 0, 1, "");
+  std::fprintf(g_out, "single12=%d,%d\n", int(SendMessageA(progress, PBM_GETPOS, 0, 0)),
+               int(SendMessageA(activity, PBM_GETPOS, 0, 0)));
   SetStatusText("Hebrew", "Tahoma", 8, 177);
   std::fprintf(g_out, "rtl_style=%08lx,%08lx\n", GetWindowLongA(status, GWL_STYLE), GetWindowLongA(status, GWL_EXSTYLE));
   SetStatusText("Plain", "Tahoma", 8, 0);

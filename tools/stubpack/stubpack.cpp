@@ -63,6 +63,8 @@ const char kUsage[] =
     "  --ask-temp           always ask before using the temporary drive\n"
     "  --activity-bar       show the activity bar\n"
     "  --run-log            agent run log on\n"
+    "  --no-pauses          unattended setup: skip the fixed pauses around extraction\n"
+    "                       and the engine run (older stubs ignore the flag)\n"
     "  --no-checksum        store checksum 1234 (no checksum test)\n"
     "disk sets:\n"
     "  --disk-size BYTES    split into disk files of at most BYTES: disk 1 is OUT,\n"
@@ -260,6 +262,7 @@ int Build(const std::vector<std::string>& args) {
       else if (a == "--ask-temp") o.flags |= pack::kFlagAskTemp;
       else if (a == "--activity-bar") o.flags |= pack::kFlagActivityBar;
       else if (a == "--run-log") o.flags |= pack::kFlagRunLog;
+      else if (a == "--no-pauses") o.flags |= pack::kFlagNoPauses;
       else if (a == "--no-checksum") o.noChecksum = true;
       else if (a == "--cd-span") o.cdSpan = true;
       else return UsageError("unknown option " + a);
@@ -350,9 +353,10 @@ int List(const std::string& path) {
               h.Checksum == pack::kNoChecksum || s.computedChecksum == pack::kNoChecksum ? ", test off" : "");
   std::printf("SpaceNeeded:  ");
   for (uint32_t v : h.SpaceNeeded) std::printf(" %u", v);
-  std::printf("\nFlags:         0x%02X%s%s%s%s%s\n", h.Flags, h.Flags & pack::kFlagAskTemp ? " ask-temp" : "",
+  std::printf("\nFlags:         0x%02X%s%s%s%s%s%s\n", h.Flags, h.Flags & pack::kFlagAskTemp ? " ask-temp" : "",
               h.Flags & pack::kFlagMultiDisk ? " multi-disk" : "", h.Flags & pack::kFlagCdSpan ? " cd-span" : "",
-              h.Flags & pack::kFlagActivityBar ? " activity-bar" : "", h.Flags & pack::kFlagRunLog ? " run-log" : "");
+              h.Flags & pack::kFlagActivityBar ? " activity-bar" : "", h.Flags & pack::kFlagRunLog ? " run-log" : "",
+              h.Flags & pack::kFlagNoPauses ? " no-pauses" : "");
   std::printf("WebSetup:      %u\nWebConfirm:    %u\nMakeAgent:     %u\nIsAgent:       %u\nHeaderLen:     %u\n",
               h.WebSetup, h.WebConfirm, h.MakeAgent, h.IsAgent, h.HeaderLen);
   if (!s.laterDisk && s.blocksOk) {

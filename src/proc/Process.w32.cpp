@@ -11,6 +11,7 @@
 #include "proc/ProcessViewer.h"
 #include "util/Files.h"
 #include "util/Utils.h"
+#include "util/Handles.h"
 #include "util/Win64.h"
 #include "util/ZDebug.h"
 
@@ -218,8 +219,8 @@ bool WaitForProcessEnd(const std::string& rawPath, uint32_t timeoutMs, bool byPa
   auto expired = [&]() { return timeoutMs != 0 && MilliClock() - start >= static_cast<int64_t>(timeoutMs); };
   const uint32_t pid = FindPidForAction(path, byPathOnly);
   if (pid == 0) return true;
-  HANDLE h = OpenProcess(SYNCHRONIZE, FALSE, pid);
-  if (!h) {
+  KernelHandle h(OpenProcess(SYNCHRONIZE, FALSE, pid));
+  if (!h.ok()) {
     // No handle to wait on: look for the identifier once a second.
     const bool nt = CurrentWinFamily() != WinFamily::Older;
     for (;;) {
@@ -228,18 +229,9 @@ bool WaitForProcessEnd(const std::string& rawPath, uint32_t timeoutMs, bool byPa
       if (expired()) return false;
     }
   }
-  bool ended = false;
-  for (;;) {
-    DWORD r = MsgWaitForMultipleObjects(1, &h, FALSE, 200, QS_ALLINPUT);
-    if (r == WAIT_OBJECT_0) {
-      ended = true;
-      break;
-    }
-    if (r == WAIT_OBJECT_0 + 1) YieldX(1);
-    if (r == WAIT_FAILED || expired()) break;
-  }
-  CloseHandle(h);
-  return ended;
+  if (timeoutMs == 0) return WaitObjectPumping(h.get(), INFINITE);
+  const int64_t left = static_cast<int64_t>(timeoutMs) - (MilliClock() - start);
+  return WaitObjectPumping(h.get(), left > 0 ? static_cast<DWORD>(left) : 0);
 }
 
 HWND FindMainWindow(const std::string& rawPath, bool byPathOnly) {

@@ -12,18 +12,13 @@
 #include <vector>
 
 #include "paths/Macros.h"
+#include "util/Files.h"
 
 namespace {
 
 std::vector<std::string> ReadLines(const char* path) {
   std::vector<std::string> lines;
-  std::FILE* f = std::fopen(path, "rb");
-  if (!f) return lines;
-  std::string text;
-  char buf[4096];
-  size_t n;
-  while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) text.append(buf, n);
-  std::fclose(f);
+  const std::string text = ReadFilePart(path, 0, 0);
   size_t start = 0;
   while (start < text.size()) {
     size_t end = text.find('\n', start);

@@ -181,13 +181,15 @@ std::string ReplaceAll(const std::string& text, const std::string& part, const s
     out.append(text, from, std::string::npos);
     return out;
   }
-  std::string work(text);
-  size_t from = 0;
-  for (;;) {
-    const size_t p = FindFrom(part, work, from, ignoreCase);
-    if (p == std::string::npos) break;
-    work.erase(p, part.size());
-    from = p >= part.size() - 1 ? p - (part.size() - 1) : 0;
+  // Removal: text that closes up around a removed occurrence is searched
+  // again. Taking the characters one by one and dropping the part whenever
+  // the kept text ends with it removes the same occurrences (the one that
+  // ends first is the one that starts first) in one pass, however many there are.
+  std::string work;
+  work.reserve(text.size());
+  for (char c : text) {
+    work += c;
+    if (work.size() >= part.size() && EndsWith(part, work, ignoreCase)) work.resize(work.size() - part.size());
   }
   return work;
 }

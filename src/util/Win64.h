@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+#include "util/Utils.h"
+
 bool IsWinNT();
 bool IsWindows8OrLater();
 bool IsWow64Capable();
@@ -27,6 +29,11 @@ std::string GetWindowTitleText(HWND wnd);
 
 bool ShellOpen(const std::string& file, const std::string& params, int showCmd);
 int64_t MilliClock();
+DateTime LocalNow();
+// An item of the user's locale (LOCALE_SDATE, LOCALE_SMONTHNAME1, ...); empty when it has none.
+std::string LocaleInfoText(LCTYPE item);
+// The first character of a locale item, or the fallback when the locale has none.
+char LocaleSeparator(LCTYPE item, char fallback);
 void YieldX(DWORD ms);
 void WaitPumping(DWORD step, DWORD totalMs);
 void PumpWaitingMessages();  // one pass over the waiting messages, without sleeping

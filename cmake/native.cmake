@@ -45,3 +45,10 @@ foreach(src ${BENCH_SOURCES})
   target_compile_options(${name} PRIVATE -O2)
   target_link_libraries(${name} PRIVATE core)
 endforeach()
+
+# Include rules of src/ (direction of the folders, platform-free sources,
+# declarations only in their owner's header), with the checker's own cases.
+find_program(PYTHON3 python3 REQUIRED)
+add_test(NAME Layers.IncludeRules COMMAND ${PYTHON3} ${CMAKE_SOURCE_DIR}/tools/scripts/check_layers.py
+         ${CMAKE_SOURCE_DIR}/src)
+add_test(NAME Layers.CheckerCases COMMAND ${PYTHON3} ${CMAKE_SOURCE_DIR}/tools/scripts/check_layers.py --self-test)

@@ -1,39 +1,20 @@
 // Program entry: opens the payload of its own executable, starts the run log,
 // chooses one of the five paths and ends with the exit code that path left.
 #include <windows.h>
-#include "driver/CmdLine.h"
+
 #include "driver/Stub.h"
 #include "driver/StubGlob.h"
 #include "driver/StubWin.h"
 #include "agent/StubAU.h"
+#include "launcher/StubSetup.h"
+#include "payload/OwnPayload.h"
 #include "payload/PackX.h"
 #include "payload/PeImage.h"
 #include "util/Files.h"
+#include "util/Process.h"
 #include "util/Utils.h"
 #include "util/Win64.h"
 #include "util/ZDebug.h"
-
-// Setup-role routines of the launcher.
-bool IsSpanCdLevel1();
-bool IsSpanCdLevel2();
-void RunSpanCdCopy();
-
-static std::string OwnFileName() { return Trim(ExtractFileName(OwnExePath())); }
-
-static std::string AgentExeName() { return OwnFileInfo ? Trim(OwnFileInfo->AgentExeName()) : std::string(); }
-
-bool X_ExeIsRunning() {
-  std::string cls = ".AutoUpdate.X_" + RemoveLastExt(AgentExeName());
-  return FindWindowA(cls.c_str(), nullptr) != nullptr;
-}
-
-bool ThisIs_Plain_AutoUpdate_Exe() {
-  return ThisIs_AutoUpdateProg && SameText(OwnFileName(), AgentExeName());
-}
-
-bool ThisIs_X_AutoUpdate_Exe() {
-  return ThisIs_AutoUpdateProg && SameText(OwnFileName(), "X_" + AgentExeName());
-}
 
 // A window class name holds at most 256 characters; a deeper setup path keeps
 // its tail, which still tells two setups apart in practice.
@@ -86,12 +67,11 @@ void DoRunStubWin() {
 }
 
 int StubEntry() {
-  const std::string cmdLine = GetCommandLineA();
+  const std::string cmdLine = OwnCommandLine();
   const std::string exe = OwnExePath();
   DbgPidLn(" ==== STUB START ====> " + cmdLine + "<");
 
-  OwnFileInfo = new TGFileInfo(exe);
-  ThisIs_AutoUpdateProg = OwnFileInfo->IsAgent();
+  OpenOwnPayload(exe);
   RunLogEnabled = ThisIs_AutoUpdateProg && OwnFileInfo->RunLog();
   if (ThisIs_X_AutoUpdate_Exe()) SetRunLogIndent(" X ");
 
@@ -104,8 +84,7 @@ int StubEntry() {
 
   DoRunStubWin();
 
-  delete OwnFileInfo;
-  OwnFileInfo = nullptr;
+  CloseOwnPayload();
   DbgPidLn(" ==== STUB END ====> " + cmdLine + "<");
   DbgWriteLn();
   WriteRunLog("=== EXIT === " + exe);

@@ -1,8 +1,5 @@
 // Definitions of the driver's process-wide state (see StubGlob.h).
 #include "driver/StubGlob.h"
 
-TGFileInfo* OwnFileInfo = nullptr;
-bool ThisIs_AutoUpdateProg = false;
 std::string StubClassName;
 int32_t ProcessExitCode = 0;
-int64_t AutoUpdateTimerCount = 0;

@@ -1,12 +1,8 @@
-// Process-wide state of the stub driver, in one place.
+// Process-wide state of the stub driver, in one place. The own payload and the
+// role live in payload/OwnPayload.h, the agent's state in agent/StubAU.h.
 #pragma once
 #include <cstdint>
 #include <string>
 
-class TGFileInfo;
-
-extern TGFileInfo* OwnFileInfo;        // startup: payload of the running exe; freed at the end
-extern bool ThisIs_AutoUpdateProg;     // startup: header IsAgent != 0
-extern std::string StubClassName;      // DoRunStubWin: class of the main window
-extern int32_t ProcessExitCode;        // setup run: the engine's exit code (0 otherwise)
-extern int64_t AutoUpdateTimerCount;   // agent tick counter; WinMain sets it from "/SleepX="
+extern std::string StubClassName;  // DoRunStubWin: class of the main window
+extern int32_t ProcessExitCode;    // the setup run's result: the engine's exit code (0 otherwise)

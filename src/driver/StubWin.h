@@ -1,9 +1,7 @@
-// The hidden main window, its message loop, timer, progress display and the
-// private messages other processes use to talk to a running agent.
+// The hidden main window, its message loop and timer, and the private messages
+// other processes use to talk to a running agent (routed to the agent).
 #pragma once
 #include <windows.h>
-#include <cstdint>
-#include <string>
 
 constexpr UINT wm_ShutDown = 0x463;
 constexpr UINT wm_LocalMsg = 0x464;
@@ -15,9 +13,4 @@ void WinMain();  // runs until the work ends
 }
 bool CloseMainWindow();
 void DestroyMainWindow();
-void ShowProgress(int kind, int low, int high, int position, int step, const std::string& text);
-void SetStatusText(const std::string& text, const std::string& faceName, int size, int charset);
-void ShowActivityBar();
-HWND MainWindow();
 void NotifyListener(WPARAM code, LPARAM value);
-int32_t HandleAgentMsg(int32_t code, int32_t value);

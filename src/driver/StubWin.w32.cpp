@@ -1,33 +1,27 @@
 // The hidden main window: its first timer tick starts the setup run (or every
-// tick the agent's cycle); it shows extraction progress and answers the private
+// tick the agent's cycle); it holds the progress display and routes the private
 // messages through which other processes talk to a running agent.
 #include <windows.h>
 #include <commctrl.h>
+
 #include "driver/StubWin.h"
-#include "driver/Stub.h"
 #include "driver/StubGlob.h"
 #include "agent/StubAU.h"
+#include "launcher/StubSetup.h"
+#include "launcher/StubUtil.h"
 #include "net/InetHTTP.h"
+#include "payload/OwnPayload.h"
 #include "payload/PackX.h"
+#include "ui/ProgressView.h"
 #include "ui/ZMsgBox.h"
 #include "util/Files.h"
 #include "util/Utils.h"
 #include "util/Win64.h"
 #include "util/ZDebug.h"
 
-// Setup-role routines of the launcher.
-void SetupMain(HWND mainWnd);
-std::string SetupTempFolder();
-
 namespace {
 
 // Window state, all owned by this file.
-HWND g_main = nullptr;       // made by WinMain
-HWND g_status = nullptr;     // status line
-HWND g_progress = nullptr;   // progress bar, visible
-HWND g_activity = nullptr;   // activity bar, hidden until shown
-HFONT g_statusFont = nullptr;
-int g_activityPos = 0;       // cycles 0..5
 bool g_loopEnd = false;      // set by DestroyMainWindow
 HWND g_listener = nullptr;   // set by wm_LocalMsg
 UINT g_listenerMsg = 0;
@@ -35,23 +29,7 @@ UINT g_listenerMsg = 0;
 constexpr int kWidth = 492, kHeight = 110;
 constexpr UINT_PTR kTimerId = 1;
 
-bool RightToLeft(int charset) { return charset == 177 || charset == 178; }
-
 int SetupCharset() { return OwnFileInfo ? OwnFileInfo->Charset() : 0; }
-
-void CreateChildren(HWND wnd) {
-  HINSTANCE inst = GetModuleHandleA(nullptr);
-  bool rtl = RightToLeft(SetupCharset());
-  g_status = CreateWindowExA(0, "Static", "", WS_CHILD | WS_VISIBLE, rtl ? 122 : 70, 20, 340, 18, wnd, nullptr,
-                             inst, nullptr);
-  g_progress = CreateWindowExA(0, PROGRESS_CLASSA, "", WS_CHILD | WS_VISIBLE, 70, 38, 392, 13, wnd, nullptr, inst,
-                               nullptr);
-  g_activity = CreateWindowExA(0, PROGRESS_CLASSA, "", WS_CHILD, rtl ? 70 : 416, 20, 46, 13, wnd, nullptr, inst,
-                               nullptr);
-  SetTimer(wnd, kTimerId, 1000, nullptr);
-  g_statusFont = CreateFontA(-11, 0, 0, 0, 0, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, "Tahoma");
-  SendMessageA(g_status, WM_SETFONT, WPARAM(g_statusFont), TRUE);
-}
 
 void Paint(HWND wnd) {
   PAINTSTRUCT ps;
@@ -69,7 +47,8 @@ LRESULT CALLBACK MainWndProc(HWND wnd, UINT msg, WPARAM wp, LPARAM lp) {
   bool useDefault = true;
   switch (msg) {
     case WM_CREATE:
-      CreateChildren(wnd);
+      CreateProgressControls(wnd, IsRightToLeftCharset(SetupCharset()));
+      SetTimer(wnd, kTimerId, 1000, nullptr);
       break;
     case WM_PAINT:
       Paint(wnd);
@@ -78,7 +57,7 @@ LRESULT CALLBACK MainWndProc(HWND wnd, UINT msg, WPARAM wp, LPARAM lp) {
       if (ThisIs_AutoUpdateProg)
         AutoUpdateTick(wnd);
       else
-        SetupMain(wnd);
+        ProcessExitCode = SetupMain(wnd);
       break;
     case WM_CLOSE:
       useDefault = CloseMainWindow();
@@ -92,7 +71,7 @@ LRESULT CALLBACK MainWndProc(HWND wnd, UINT msg, WPARAM wp, LPARAM lp) {
       DestroyMainWindow();
       break;
     case wm_ShutDown:
-      ShutDownCountdown = int32_t(wp);
+      HandleAgentMsg(30, int32_t(wp));
       break;
     case wm_LocalMsg:
       g_listener = HWND(wp);
@@ -112,36 +91,12 @@ LRESULT CALLBACK MainWndProc(HWND wnd, UINT msg, WPARAM wp, LPARAM lp) {
 
 }  // namespace
 
-HWND MainWindow() { return g_main; }
-
 void NotifyListener(WPARAM code, LPARAM value) {
   if (g_listener && g_listenerMsg) PostMessageA(g_listener, g_listenerMsg, code, value);
 }
 
-int32_t HandleAgentMsg(int32_t code, int32_t value) {
-  switch (code) {
-    case 30:
-      ShutDownCountdown = value;
-      break;
-    case 31:
-      CheckNowFlag = true;
-      AutoUpdateTimerCount = AutoUpdateTimerCount > 1 ? AutoUpdateTimerCount : 1;
-      if (value == 2) ManualCheckState = 2;
-      break;
-    case 32:
-      InfoOnlyRequest = true;
-      break;
-    default:
-      // The codes that read or change the agent's settings file answer 0
-      // until that file is in place.
-      break;
-  }
-  return 0;
-}
-
 void stub::WinMain() {
-  int64_t sleepTicks = SwitchInt("/SleepX=", -1);
-  if (sleepTicks >= 0) AutoUpdateTimerCount = -sleepTicks;
+  ApplySleepSwitch();
 
   INITCOMMONCONTROLSEX icc = {sizeof(icc), ICC_PROGRESS_CLASS};
   InitCommonControlsEx(&icc);
@@ -160,12 +115,12 @@ void stub::WinMain() {
                                   : std::string("Zendra Installation Suite");
   POINT at = CenterInWorkArea(kWidth, kHeight);
   g_loopEnd = false;
-  g_main = CreateWindowExA(0, StubClassName.c_str(), title.c_str(), WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN,
-                           at.x, at.y, kWidth, kHeight, nullptr, nullptr, inst, nullptr);
+  HWND wnd = CreateWindowExA(0, StubClassName.c_str(), title.c_str(), WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN,
+                             at.x, at.y, kWidth, kHeight, nullptr, nullptr, inst, nullptr);
   if (OwnFileInfo) SetMsgBoxFont(OwnFileInfo->FontName(), OwnFileInfo->FontSize(), OwnFileInfo->Charset());
 
-  if (g_main) {
-    ShowWindow(g_main, SW_HIDE);
+  if (wnd) {
+    ShowWindow(wnd, SW_HIDE);
     MSG m;
     while (GetMessageA(&m, nullptr, 0, 0) > 0) {
       TranslateMessage(&m);
@@ -173,12 +128,11 @@ void stub::WinMain() {
       if (g_loopEnd) break;
     }
   }
-  KillTimer(g_main, kTimerId);
+  KillTimer(wnd, kTimerId);
   TransferAbort = true;
   ReleaseWinINet();
   NotifyListener(43, 0);
-  if (g_statusFont) DeleteObject(g_statusFont);
-  g_statusFont = nullptr;
+  ReleaseProgressControls();
 }
 
 bool CloseMainWindow() {
@@ -196,35 +150,4 @@ void DestroyMainWindow() {
   PostQuitMessage(0);
   g_loopEnd = true;
   WriteRunLog(".. DestroyMainWindow() - End");
-}
-
-void ShowProgress(int kind, int /*low*/, int high, int position, int step, const std::string&) {
-  if (kind == 0) {
-    SendMessageA(g_progress, PBM_SETRANGE, 0, MAKELPARAM(0, high & 0xFFFF));
-    SendMessageA(g_progress, PBM_SETPOS, position, 0);
-    SendMessageA(g_progress, PBM_SETSTEP, step, 0);
-    SendMessageA(g_activity, PBM_SETRANGE, 0, MAKELPARAM(0, 5));
-    SendMessageA(g_activity, PBM_SETPOS, 0, 0);
-    SendMessageA(g_activity, PBM_SETSTEP, 1, 0);
-  } else if (kind == 1) {
-    SendMessageA(g_progress, PBM_STEPIT, 0, 0);
-    if (++g_activityPos > 5) g_activityPos = 0;
-    SendMessageA(g_activity, PBM_SETPOS, g_activityPos, 0);
-  }
-}
-
-void SetStatusText(const std::string& text, const std::string& faceName, int size, int charset) {
-  if (!g_status) return;
-  bool rtl = RightToLeft(charset);
-  SetWindowLongA(g_status, GWL_EXSTYLE, rtl ? 0x2000 : 0);
-  SetWindowLongA(g_status, GWL_STYLE, rtl ? 0x50000002 : 0x50000000);
-  HFONT font = CreateFontA(-PointsToPixels(size), 0, 0, 0, 0, 0, 0, 0, DWORD(charset), 0, 0, 0, 0, faceName.c_str());
-  SendMessageA(g_status, WM_SETFONT, WPARAM(font), TRUE);
-  if (g_statusFont) DeleteObject(g_statusFont);
-  g_statusFont = font;
-  SetWindowTextA(g_status, text.c_str());
-}
-
-void ShowActivityBar() {
-  if (g_activity) ShowWindow(g_activity, SW_SHOW);
 }

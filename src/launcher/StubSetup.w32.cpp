@@ -2,22 +2,21 @@
 // wait and completion atom, shortcut clean-up, and the CD-span relaunch.
 #include "launcher/StubSetup.h"
 
-#include "driver/Stub.h"
-#include "driver/StubGlob.h"
-#include "driver/StubWin.h"
 #include "launcher/StubUtil.h"
 #include "launcher/UnPack.h"
+#include "payload/OwnPayload.h"
 #include "payload/PackX.h"
+#include "ui/ProgressView.h"
 #include "ui/ZMsgBox.h"
+#include "ui/ZMsgBoxLayout.h"
 #include "util/Files.h"
+#include "util/Process.h"
 #include "util/Settings.h"
 #include "util/Utils.h"
 #include "util/Win64.h"
 #include "util/ZDebug.h"
 
 namespace {
-
-const char kDefaultButtons[] = "|&OK|&Cancel|&Yes|&No|&Abort|&Retry|&Ignore|";
 
 // The two product shortcuts an update may ask to remove: their paths come from
 // the agent settings file and the permission from the information file, both
@@ -46,8 +45,9 @@ struct UninstallLinks {
 };
 
 // Runs the engine and waits for it and any dialog it leaves open; true when
-// the engine deleted the completion atom.
-bool RunEngine(const std::string& commandLine, const std::string& token, bool foregroundOp) {
+// the engine deleted the completion atom. exitCode receives the engine's exit
+// code when it could be read.
+bool RunEngine(const std::string& commandLine, const std::string& token, bool foregroundOp, int32_t& exitCode) {
   const std::string atomName = std::string(kCompletionAtomPrefix) + token;
   GlobalAddAtomA(atomName.c_str());
   void* process = StartProgram(commandLine, foregroundOp ? SW_SHOW : SW_HIDE);
@@ -56,7 +56,7 @@ bool RunEngine(const std::string& commandLine, const std::string& token, bool fo
   WaitProgram(process);
   if (process) {
     DWORD code = 0;
-    if (GetExitCodeProcess(process, &code)) ProcessExitCode = static_cast<int32_t>(code);
+    if (GetExitCodeProcess(process, &code)) exitCode = static_cast<int32_t>(code);
     CloseHandle(process);
   }
   const std::string lingerClass = std::string(kLingerClassPrefix) + token;
@@ -70,7 +70,7 @@ bool RunEngine(const std::string& commandLine, const std::string& token, bool fo
 }  // namespace
 
 bool ExtractAndRunEngine(const std::string& folder, const std::string& payloadPath, const std::string& agentName,
-                         const std::string& params, bool foregroundOp) {
+                         const std::string& params, bool foregroundOp, int32_t* engineExitCode) {
   bool result = false;
   TGFileInfo info(payloadPath);
   if (info.ActivityBar()) ShowActivityBar();
@@ -83,7 +83,7 @@ bool ExtractAndRunEngine(const std::string& folder, const std::string& payloadPa
   }
   DbgWriteLn(std::string("========= ForegroundOp=") + (foregroundOp ? "TRUE" : "FALSE") + " ==========");
 
-  const std::string buttons = info.LangString("BtnText", kDefaultButtons);
+  const std::string buttons = info.LangString("BtnText", MsgBoxDefaultButtons);
   if (!foregroundOp || ConfirmTempSpace(work, info)) {
     const std::string prompt =
         info.LangString("s8", "Please insert <B>DISK #<DISK_NUM></B> and press OK to continue");
@@ -106,7 +106,9 @@ bool ExtractAndRunEngine(const std::string& folder, const std::string& payloadPa
       UninstallLinks links;
       links.Read();
       DbgPidLn(" ==== WinExec(Engine.exe) >>" + cmd + "<<");
-      result = RunEngine(cmd, token, foregroundOp);
+      int32_t exitCode = 0;
+      result = RunEngine(cmd, token, foregroundOp, exitCode);
+      if (engineExitCode) *engineExitCode = exitCode;
       if (result) links.RemoveAsAsked();
     }
     if (!checksumOk)
@@ -119,8 +121,9 @@ bool ExtractAndRunEngine(const std::string& folder, const std::string& payloadPa
 
 void RunWebSetup(HWND, const std::string&) {}
 
-void SetupMain(HWND mainWnd) {
+int32_t SetupMain(HWND mainWnd) {
   KillTimer(mainWnd, 1);
+  int32_t exitCode = 0;
   std::string agentName;
   if (OwnFileInfo && OwnFileInfo->MakeAgent()) agentName = OwnFileInfo->AgentExeName();
   if (OwnFileInfo && OwnFileInfo->WebSetup()) {
@@ -129,10 +132,11 @@ void SetupMain(HWND mainWnd) {
     std::string payload = SwitchValue("/SpanDiskFName1=", "");
     if (payload.empty()) payload = OwnExePath();
     const bool hidden = HasSwitch("/hide") || (OwnFileInfo && OwnFileInfo->HiddenSetup());
-    ExtractAndRunEngine(SetupTempFolder(), payload, agentName, OwnParams(), !hidden);
+    ExtractAndRunEngine(SetupTempFolder(), payload, agentName, OwnParams(), !hidden, &exitCode);
   }
   DeleteTree(SetupTempFolder(), true, nullptr);
   PostQuitMessage(0);
+  return exitCode;
 }
 
 bool IsSpanCdLevel1() {

@@ -2,7 +2,7 @@
 // temporary-space question and the installer engine's command line.
 #include "launcher/StubUtil.h"
 
-#include "driver/CmdLine.h"
+#include "util/CmdLine.h"
 #include "util/Utils.h"
 
 std::string FormatMB(double bytes) {
@@ -76,6 +76,6 @@ std::string EngineCommandLine(const std::string& folder, const std::string& engi
 }
 
 std::string SpanCopyParams(const std::string& ownParams, const std::string& exePath) {
-  return Trim(ownParams + " /SpanCdLvl=2 /SpanDiskFName1=\"" + exePath + ".001\" /OriginExe=\"" + exePath +
-              "\"");
+  return Trim(ownParams + " /SpanCdLvl=2 /SpanDiskFName1=\"" + DiskFileName(exePath, 1) + "\" /OriginExe=\"" +
+              exePath + "\"");
 }

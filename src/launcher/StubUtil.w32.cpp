@@ -6,6 +6,7 @@
 #include "paths/ShellDir.h"
 #include "payload/PackX.h"
 #include "ui/ZMsgBox.h"
+#include "ui/ZMsgBoxLayout.h"
 #include "util/Files.h"
 #include "util/Settings.h"
 #include "util/Utils.h"
@@ -19,15 +20,9 @@ bool g_tempDriveSearched;   // FindTempDrive ran
 std::string g_altRoot;      // FindTempDrive: X:\TEMP (or X:\TEMP\TEMP) on a roomier drive
 std::string g_altTemp;      // AltTempFolder: g_altRoot + "_" + random number
 
-uint16_t ExeTimeWord() {
-  WIN32_FILE_ATTRIBUTE_DATA fa;
-  FILETIME local;
-  WORD d = 0, t = 0;
-  if (GetFileAttributesExA(GetExePath().c_str(), GetFileExInfoStandard, &fa) &&
-      FileTimeToLocalFileTime(&fa.ftLastWriteTime, &local))
-    FileTimeToDosDateTime(&local, &d, &t);
-  return t;
-}
+// The time half of the executable's DOS date-time: the same setup file keeps
+// the same working folder name.
+uint16_t ExeTimeWord() { return static_cast<uint16_t>(GetFileDosDateTime(GetExePath()) & 0xFFFF); }
 
 // Free space a drive offers for a working folder; 0 when it cannot take a file.
 double ProbeDrive(char letter) {
@@ -98,7 +93,7 @@ bool ConfirmTempSpace(const std::string& folder, const TGFileInfo& reader) {
       reader.LangString("s6", "<P>Continue with Setup?<P>"));
   if (text.empty()) return true;
   return AskYesNo(0, text, reader.LangString("Confirm", "Confirm"),
-                  reader.LangString("BtnText", "|&OK|&Cancel|&Yes|&No|&Abort|&Retry|&Ignore|"), reader.Charset(), 0);
+                  reader.LangString("BtnText", MsgBoxDefaultButtons), reader.Charset(), 0);
 }
 
 void* StartProgram(const std::string& commandLine, int show) {

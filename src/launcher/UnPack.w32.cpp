@@ -66,11 +66,7 @@ class FolderSink : public unpack::ExtractSink {
   }
 
   void EndFile(uint64_t dataSize, bool complete) override {
-    if (!failed_ && complete && date_ != 0) {
-      FILETIME local, utc;
-      if (DosDateTimeToFileTime(HIWORD(date_), LOWORD(date_), &local) && LocalFileTimeToFileTime(&local, &utc))
-        SetFileTime(h_, nullptr, nullptr, &utc);
-    }
+    if (!failed_ && complete && date_ != 0) SetFileDosDateTime(h_, date_);
     Close();
     if (failed_) ReportSaveError(dataSize);
   }
@@ -103,16 +99,6 @@ class FolderSink : public unpack::ExtractSink {
   HANDLE h_ = INVALID_HANDLE_VALUE;
 };
 
-uint32_t FileDosDateTime(const std::string& path) {
-  WIN32_FILE_ATTRIBUTE_DATA fa;
-  FILETIME local;
-  WORD d = 0, t = 0;
-  if (!GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &fa) ||
-      !FileTimeToLocalFileTime(&fa.ftLastWriteTime, &local) || !FileTimeToDosDateTime(&local, &d, &t))
-    return 0;
-  return (static_cast<uint32_t>(d) << 16) | t;
-}
-
 // The executable image and text blocks of the payload, followed by a header
 // that marks the copy as an agent and is found at the copy's end.
 void WriteAgentCopy(const std::string& payloadPath, const std::string& folder, const std::string& agentFile,
@@ -126,7 +112,7 @@ void WriteAgentCopy(const std::string& payloadPath, const std::string& folder, c
   hdr.HeaderLen = pack::kHeaderLen;
   image.append(reinterpret_cast<const char*>(&hdr), sizeof hdr);
   const std::string path = folder + "\\" + agentFile;
-  WriteTextFile(path, image, FileDosDateTime(payloadPath), nullptr, false);
+  WriteTextFile(path, image, GetFileDosDateTime(payloadPath), nullptr, false);
   DbgPidLn(" New AU-Agent: " + path);
 }
 
@@ -157,7 +143,7 @@ void ExtractFiles(const std::string& payloadPath, const std::string& destFolder,
       ReadHeader(path, hdr);
       if (disk == 1) DbgWriteLn("FileInfo.FilesCount=" + UIntToStr(hdr.FilesCount));
       uint32_t sum = PayloadChecksum(path, hdr.HeaderLen);
-      checksumOk = sum == hdr.Checksum || sum == pack::kNoChecksum || hdr.Checksum == pack::kNoChecksum;
+      checksumOk = ChecksumAccepted(sum, hdr.Checksum);
       if (!checksumOk) break;
 
       BinFile src;  // the C runtime opens it deny-none

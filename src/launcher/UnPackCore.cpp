@@ -7,7 +7,7 @@
 #include <cstring>
 #include <vector>
 
-#include "ui/ZSUB.h"
+#include "util/ZSUB.h"
 #include "util/Utils.h"
 
 namespace unpack {
@@ -82,7 +82,10 @@ class RecordConsumer {
     // Bytes of a skipped record count too: no record may inflate without bound.
     if (n > limit_ - out_.dataBytes) return Fail("record inflates beyond the payload's total size");
     out_.dataBytes += n;
-    if (state_ == kSkip) return true;
+    if (state_ == kSkip) {
+      sink_.SkipData(n);
+      return true;
+    }
     size_ += n;
     sink_.WriteData(p, n);
     return true;
@@ -108,6 +111,7 @@ class RecordConsumer {
   enum State { kHeader, kSkip, kFile, kDone };
 
   bool StartRecord() {
+    sink_.RecordText(header_);
     RecordHeader h;
     switch (ParseRecordHeader(header_, h)) {
       case HeaderKind::Skip:
@@ -225,6 +229,7 @@ bool ReadInt32(ByteSource& src, uint64_t pos, int32_t& v) {
 
 bool Damaged(WalkResult& out, const std::string& why, uint64_t pos) {
   out.damaged = true;
+  out.damagedAt = pos;
   out.reason = why + " (at " + UIntToStr(pos) + ")";
   return false;
 }
@@ -243,7 +248,8 @@ bool WalkRecords(ByteSource& src, const WalkParams& p, uint32_t& blockCounter, E
     int32_t l;
     if (end - pos < 4 || !ReadInt32(src, pos, l)) return Damaged(out, "block length cannot be read", pos);
     uint64_t len = l < 0 ? static_cast<uint64_t>(-static_cast<int64_t>(l)) : static_cast<uint64_t>(l);
-    if (len > end - pos - 4) return Damaged(out, "block runs past the end of the payload", pos);
+    if (blockCounter >= p.stringBlocks) sink.BeginRecord(pos, l);
+    if (len > end - pos - 4) return Damaged(out, "block runs past the header record", pos);
     uint64_t data = pos + 4;
     pos = data + len;
     blockCounter++;

@@ -25,6 +25,12 @@ class ExtractSink {
   virtual void WriteData(const char* p, size_t n) = 0;
   // complete is false when the record turned out damaged part-way.
   virtual void EndFile(uint64_t dataSize, bool complete) = 0;
+  // For readers that list a container: every file-record block at its offset
+  // with its length as stored (before the length is checked), the header
+  // text of each record, and the bytes of records that carry no file.
+  virtual void BeginRecord(uint64_t /*offset*/, int32_t /*storedLength*/) {}
+  virtual void RecordText(const std::string& /*text*/) {}
+  virtual void SkipData(size_t /*n*/) {}
 };
 
 // What a record header text says.
@@ -52,6 +58,7 @@ struct WalkParams {
 struct WalkResult {
   bool damaged = false;
   std::string reason;          // one line for the debug channel
+  uint64_t damagedAt = 0;      // offset of the block that broke the walk
   bool mainSet = false;
   std::string mainProgram;
   uint64_t textBlocksEnd = 0;  // position after the last text block, 0 when not in this file

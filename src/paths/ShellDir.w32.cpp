@@ -2,11 +2,11 @@
 // name at every call, registry folders and the cached origin folder.
 #include <windows.h>
 
-#include "driver/Stub.h"
 #include "paths/ShellDir.h"
 #include "util/Files.h"
 #include "util/Settings.h"
 #include "util/Utils.h"
+#include "util/Process.h"
 #include "util/Win64.h"
 
 namespace {
@@ -58,14 +58,10 @@ std::string SetTrailingBackslash(const std::string& path, bool withBackslash) {
 std::string GetWinDir(bool withBackslash) { return SetTrailingBackslash(RawWinDir(), withBackslash); }
 std::string GetSysDir(bool withBackslash) { return SetTrailingBackslash(RawSysDir(), withBackslash); }
 
-std::string GetTempDir(bool withBackslash) {
-  char buf[kPathBuffer] = {0};
-  return SetTrailingBackslash(FromBuffer(buf, GetTempPathA(kPathBuffer, buf)), withBackslash);
-}
+std::string GetTempDir(bool withBackslash) { return SetTrailingBackslash(SystemTempPath(), withBackslash); }
 
 std::string GetExePath(bool nameWithoutExt) {
-  char buf[kPathBuffer] = {0};
-  std::string path = FromBuffer(buf, GetModuleFileNameA(nullptr, buf, kPathBuffer));
+  const std::string path = OwnExePath();
   return nameWithoutExt ? RemoveLastExt(ExtractFileName(path)) : path;
 }
 

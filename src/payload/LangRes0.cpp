@@ -3,7 +3,7 @@
 #include "payload/LangRes0.h"
 #include "payload/PackX.h"
 #include "payload/SLangId.h"
-#include "ui/ZSUB.h"
+#include "util/ZSUB.h"
 #include "util/Utils.h"
 
 int (*UserLanguageIdSource)() = nullptr;

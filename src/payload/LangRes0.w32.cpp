@@ -2,8 +2,8 @@
 // ini file in the stub's folder.
 #include <windows.h>
 #include "payload/LangRes0.h"
-#include "driver/Stub.h"
 #include "util/Files.h"
+#include "util/Process.h"
 #include "util/Settings.h"
 #include "util/Utils.h"
 

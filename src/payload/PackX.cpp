@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "ui/ZSUB.h"
+#include "util/ZSUB.h"
 #include "util/FileIO.h"
 #include "util/Utils.h"
 

@@ -1,6 +1,6 @@
 // The language table and the language-block choice (platform-free).
 #include "payload/SLangId.h"
-#include "ui/ZSUB.h"
+#include "util/ZSUB.h"
 #include "util/Utils.h"
 
 const char* const kLanguageTable =

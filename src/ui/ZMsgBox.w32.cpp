@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "ui/ZMsgBoxLayout.h"
-#include "ui/ZSUB.h"
+#include "util/ZSUB.h"
 #include "util/Utils.h"
 #include "util/Win64.h"
 

@@ -22,16 +22,9 @@ void EraseBoth(std::string& text, std::string& upper, size_t pos, size_t len) {
 
 }  // namespace
 
-std::string ReplaceMsgEscapes(const std::string& text) {
-  std::string t = ReplaceAll(text, "\\\\n", "\r\n");
-  t = ReplaceAll(t, "\\\\t", "\t");
-  t = ReplaceAll(t, "<P>", "\r\n", true);
-  return ReplaceAll(t, "<T>", "\t", true);
-}
-
 MsgMarkup ParseMsgMarkup(const std::string& text) {
   MsgMarkup out;
-  std::string t = ReplaceMsgEscapes(text);
+  std::string t = ExpandEscapes(text);
   // A heading starts with "<<b>" so that the caption's own text cannot merge
   // with the opening tag; one "<" of it is a guard, not text.
   if (t.compare(0, 4, "<<b>") == 0) t.erase(0, 1);

@@ -31,8 +31,6 @@ struct MsgMarkup {
   std::vector<MsgBoldRun> runs;   // in the order of their opening tags
 };
 
-// The two-backslash escapes (exact case), then <P> and <T> (any case).
-std::string ReplaceMsgEscapes(const std::string& text);
 // Escapes, the leading "<<b>" of a heading, then the <B>..</B> runs. An opening
 // tag without a later closing tag is dropped; a closing tag that stands before
 // the next opening tag keeps that and every later pair from becoming bold.

@@ -2,16 +2,12 @@
 // batch and the chunk size rule of chunked writes.
 #include "util/Files.h"
 
+#include "util/Utils.h"
+
 namespace {
 const char kCrLf[] = "\r\n";
 
 std::string Quoted(const std::string& s) { return "\"" + s + "\""; }
-
-// Folder of a path without its trailing backslash ("C:\a\b.exe" -> "C:\a").
-std::string FolderOf(const std::string& path) {
-  size_t p = path.find_last_of("\\/");
-  return p == std::string::npos ? std::string() : path.substr(0, p);
-}
 }  // namespace
 
 std::string DeleteBatchText(const std::string& exePath, const std::string& batchPath, bool removeFolder) {
@@ -20,7 +16,7 @@ std::string DeleteBatchText(const std::string& exePath, const std::string& batch
   t += kCrLf;
   t += "DEL " + Quoted(exePath) + kCrLf;
   t += "IF exist " + Quoted(exePath) + " GOTO START" + kCrLf;
-  if (removeFolder) t += "RD " + Quoted(FolderOf(exePath)) + kCrLf;
+  if (removeFolder) t += "RD " + Quoted(ExtractFileDir(exePath)) + kCrLf;
   t += "DEL " + Quoted(batchPath) + kCrLf;
   return t;
 }

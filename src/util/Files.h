@@ -19,6 +19,14 @@ bool EjectCD(const std::string& path);
 bool FileExists(const std::string& path);
 bool DirExists(const std::string& path);
 bool ForceDirectories(const std::string& path);  // makes all missing levels
+// Last-write time of a file as a local DOS date-time (date in the high word,
+// time in the low word); 0 when the file or its time cannot be read.
+uint32_t GetFileDosDateTime(const std::string& path);
+// Sets the last-write time of an open file (a HANDLE) from a local DOS
+// date-time; false when the value or the call fails.
+bool SetFileDosDateTime(void* file, uint32_t dosDateTime);
+// The temporary folder as the system gives it (trailing backslash); empty on failure.
+std::string SystemTempPath();
 
 // Platform-free: the batch text DeleteMySelf writes, and the chunk size rule.
 std::string DeleteBatchText(const std::string& exePath, const std::string& batchPath, bool removeFolder);

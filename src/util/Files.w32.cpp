@@ -3,8 +3,8 @@
 #include <windows.h>
 #include <winioctl.h>
 
-#include "paths/ShellDir.h"
 #include "util/Files.h"
+#include "util/Process.h"
 #include "util/Utils.h"
 #include "util/ZDebug.h"
 
@@ -34,6 +34,28 @@ std::string NoTrailingBackslash(std::string s) {
 }
 
 }  // namespace
+
+uint32_t GetFileDosDateTime(const std::string& path) {
+  WIN32_FILE_ATTRIBUTE_DATA fa;
+  FILETIME local;
+  WORD d = 0, t = 0;
+  if (!GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &fa) ||
+      !FileTimeToLocalFileTime(&fa.ftLastWriteTime, &local) || !FileTimeToDosDateTime(&local, &d, &t))
+    return 0;
+  return (static_cast<uint32_t>(d) << 16) | t;
+}
+
+bool SetFileDosDateTime(void* file, uint32_t dosDateTime) {
+  FILETIME local, utc;
+  return DosDateTimeToFileTime(HIWORD(dosDateTime), LOWORD(dosDateTime), &local) &&
+         LocalFileTimeToFileTime(&local, &utc) && SetFileTime(file, nullptr, nullptr, &utc);
+}
+
+std::string SystemTempPath() {
+  char buf[MAX_PATH + 1] = {0};
+  DWORD n = GetTempPathA(sizeof buf, buf);
+  return n > 0 && n < sizeof buf ? std::string(buf, n) : std::string();
+}
 
 bool FileExists(const std::string& path) {
   if (path.empty()) return false;
@@ -83,12 +105,7 @@ bool WriteTextFile(const std::string& path, const std::string& text, uint32_t do
     DWORD got = 0;
     if (WriteFile(f.get(), text.data(), static_cast<DWORD>(total), &got, nullptr)) written = got;
   }
-  if (f.ok() && written == total && dosDateTime != 0) {
-    FILETIME local, utc;
-    if (DosDateTimeToFileTime(HIWORD(dosDateTime), LOWORD(dosDateTime), &local) &&
-        LocalFileTimeToFileTime(&local, &utc))
-      SetFileTime(f.get(), nullptr, nullptr, &utc);
-  }
+  if (f.ok() && written == total && dosDateTime != 0) SetFileDosDateTime(f.get(), dosDateTime);
   return written == total;
 }
 
@@ -211,8 +228,8 @@ bool EjectCD(const std::string& path) {
 }
 
 void DeleteMySelf(bool removeFolder) {
-  const std::string exe = GetExePath();
-  const std::string temp = GetTempDir(false);
+  const std::string exe = OwnExePath();
+  const std::string temp = NoTrailingBackslash(SystemTempPath());
   const std::string batch = temp + "\\_DEL_ME_.BAT";
   // The batch must not run inside the folder it removes.
   SetCurrentDirectoryA(temp.c_str());

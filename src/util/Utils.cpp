@@ -8,7 +8,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "ui/ZSUB.h"
+#include "util/ZSUB.h"
 
 namespace {
 

@@ -34,6 +34,8 @@ std::string ReplaceAll(const std::string& text, const std::string& part, const s
                        bool ignoreCase = false);
 std::string ReplaceAllIfSafe(const std::string& text, const std::string& part, const std::string& repl);
 std::string ReverseText(const std::string& text);
+// The escapes \\n and \\t (two backslashes, exact case), then <P> and <T> (any
+// case) become CR LF and tab: the plain-text form of the message-box mark-up.
 std::string ExpandEscapes(const std::string& text);
 
 // Numbers and widths.

@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "util/Process.h"
 #include "util/Settings.h"
 #include "util/Utils.h"
 #include "util/WaitStep.h"
@@ -165,13 +166,8 @@ std::string GetCurrentDomainName() { return GetAccountDomain(GetLoggedUserName()
 // ---- Executable version ----
 
 std::string GetExeVersion(const std::string& path) {
-  std::string file = path;
-  if (file.empty()) {
-    char buf[MAX_PATH + 1] = {0};
-    DWORD n = GetModuleFileNameA(nullptr, buf, MAX_PATH);
-    if (n == 0 || n >= MAX_PATH) return std::string();
-    file.assign(buf, n);
-  }
+  const std::string file = path.empty() ? OwnExePath() : path;
+  if (file.empty()) return std::string();
   // Bound by name so that no version.dll next to the program can be loaded.
   HMODULE ver = LoadSystemLibrary("version.dll");
   if (!ver) return std::string();

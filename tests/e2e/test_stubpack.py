@@ -186,6 +186,10 @@ class StubpackBuild(unittest.TestCase):
             ('slash in name', ['--stub', wineenv.STUB, '--as', 'a/b', self.path('one.txt')], '"/"'),
             ('colon in name', ['--stub', wineenv.STUB, '--as', 'c:x', self.path('one.txt')], '":"'),
             ('dot dot', ['--stub', wineenv.STUB, '--as', '..', self.path('one.txt')], '".."'),
+            ('three dots', ['--stub', wineenv.STUB, '--as', '...', self.path('one.txt')], '"..."'),
+            ('device name', ['--stub', wineenv.STUB, '--as', 'CON', self.path('one.txt')], '"CON"'),
+            ('device name with extension', ['--stub', wineenv.STUB, '--as', 'nul.txt', self.path('one.txt')],
+             '"nul.txt"'),
             ('same name twice', ['--stub', wineenv.STUB, self.path('one.txt'), '--as', 'ONE.TXT',
                                  self.path('empty.txt')], 'two files'),
             ('unknown main', ['--stub', wineenv.STUB, '--main', 'setup.exe', self.path('one.txt')], '--main'),
@@ -270,9 +274,10 @@ class StubpackVerify(unittest.TestCase):
             f.write(bytes([0x02]))
         disk2 = setup + '.002'
 
-        def write_disk2(records, count):
+        def write_disk2(records, count, space=1 << 20):
             hdr = bytearray(74)
             struct.pack_into('<BBxxIIII', hdr, 0, 1, 2, 0, count, MAGIC, 1234)
+            struct.pack_into('<I', hdr, 28, space)  # SpaceNeeded[0]: the setup extracts no more than this
             struct.pack_into('<I', hdr, 70, 74)
             with open(disk2, 'wb') as f:
                 f.write(b''.join(records) + bytes(hdr))
@@ -290,6 +295,13 @@ class StubpackVerify(unittest.TestCase):
         p = wineenv.stubpack('verify', setup, check=False)
         self.assertEqual(p.returncode, 0, p.stderr)
         self.assertIn('multi.exe.002', p.stdout)
+
+        # The setup refuses a disk whose records hold more than its header's total.
+        write_disk2([good, stored], 2, space=10)
+        p = wineenv.stubpack('verify', setup, check=False)
+        self.assertNotEqual(p.returncode, 0)
+        self.assertIn('multi.exe.002: record 1', p.stderr)
+        self.assertIn("beyond the payload's total size", p.stderr)
 
         broken = bytearray(good)
         broken[20] ^= 0xFF

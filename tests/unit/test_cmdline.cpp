@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "driver/CmdLine.h"
+#include "util/CmdLine.h"
 
 namespace {
 

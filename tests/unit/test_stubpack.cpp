@@ -17,6 +17,7 @@
 #include "../../tools/stubpack/PackScan.cpp"
 #include "../../tools/stubpack/PackWriter.cpp"
 #include "../../tools/stubpack/Scramble.h"
+#include "launcher/UnPackCore.h"
 
 using namespace stubpack;
 using namespace pack;
@@ -276,7 +277,7 @@ TEST(StubpackWriter, NamesAndDelimiters) {
     bool ok;
   } names[] = {{"setup.exe", true}, {"a b.txt", true},  {"", false},      {".", false},      {"..", false},
                {"a\\b", false},     {"a/b", false},     {"c:x", false},   {"a|b", false},    {"a*b", false},
-               {"a?", false},       {"a\"b", false},    {"a\tb", false},  {"...", true}};
+               {"a?", false},       {"a\"b", false},    {"a\tb", false},  {"...", false}};
   for (const auto& n : names) EXPECT_EQ(NameProblem(n.name).empty(), n.ok) << n.name;
   EXPECT_FALSE(NameProblem(std::string("a\0b", 3)).empty());
 
@@ -284,6 +285,62 @@ TEST(StubpackWriter, NamesAndDelimiters) {
   EXPECT_EQ(JoinList({"a|1", "b"}), "*a|1*b*");
   EXPECT_EQ(JoinList({}), "|");
   EXPECT_EQ(JoinList({"|*^!~@#$&\xFF"}), "");
+}
+
+// One table of names fed to both sides: stubpack build may refuse more than
+// the setup does ("|", "*", "?" ...), but never stores a name the setup would
+// refuse, and verify names every record whose name the setup refuses.
+TEST(StubpackNames, BuilderNeverStoresWhatTheSetupRefuses) {
+  const struct {
+    const char* name;
+    bool built;     // stubpack build stores it
+    bool extracted; // the setup's walk accepts it
+  } names[] = {
+      {"setup.exe", true, true},  {"a b.txt", true, true},   {"a.", true, true},         {"CONSOLE.txt", true, true},
+      {"COMX", true, true},       {"...", false, false},     {".", false, false},        {"..", false, false},
+      {". .", false, false},      {"CON", false, false},     {"con.txt", false, false},  {"Nul.tar.gz", false, false},
+      {"COM1", false, false},     {"lpt9.log", false, false}, {"AUX ", false, false},    {"CONIN$", false, false},
+      {"CLOCK$.x", false, false}, {"a:b", false, false},     {"a\\b", false, false},   {"a?b", false, true},
+      {"a<b>", false, true},      {"a\"b", false, true},
+  };
+  const std::string stub = StubImage();
+  for (const auto& n : names) {
+    SCOPED_TRACE(n.name);
+    TestDir dir;
+    // Builder side.
+    PackOptions o;
+    o.stubPath = dir.Write("stub.exe", stub);
+    o.outPath = dir.Path("setup.exe");
+    o.agentInfo = JoinList({"http://", ".ini", ".exe", "", "0"});
+    o.files = {{dir.Write("content.bin", "content"), n.name, "", false}};
+    BuildResult r;
+    std::string error;
+    EXPECT_EQ(BuildSetup(o, r, error), n.built) << error;
+    EXPECT_EQ(NameProblem(n.name).empty(), n.built);
+    if (!n.built) {
+      EXPECT_NE(error.find(n.name), std::string::npos) << error;
+      EXPECT_EQ(dir.List(), std::vector<std::string>({"content.bin", "stub.exe"}));
+    }
+    // Setup side: the record parser the extraction applies.
+    unpack::RecordHeader h;
+    const bool accepted = unpack::ParseRecordHeader("|" + std::string(n.name) + "|0|", h) == unpack::HeaderKind::File;
+    EXPECT_EQ(accepted, n.extracted);
+    EXPECT_TRUE(!n.built || n.extracted) << "stubpack would store a name the setup refuses";
+    // A container holding the name anyway: verify names the record exactly
+    // when the setup would refuse it.
+    DiskWriter w;
+    TFileInfoRec hdr{};
+    hdr.StringBlocks = 2;
+    hdr.SpaceNeeded[0] = 7;
+    const std::string blocks = TextBlock("|") + TextBlock(o.agentInfo);
+    ASSERT_TRUE(w.Begin(dir.Path("forged.exe"), stub, blocks, error)) << error;
+    ASSERT_TRUE(w.AddRecord(EncodeRecord("|" + std::string(n.name) + "|0|", "content"), error)) << error;
+    ASSERT_TRUE(w.Finish(hdr, false, error) && w.Commit(error)) << error;
+    ScanResult s;
+    ASSERT_TRUE(ScanContainer(dir.Path("forged.exe"), s));
+    EXPECT_EQ(HasProblem(s, "record 1"), !n.built) << (s.problems.empty() ? "" : s.problems.front());
+    EXPECT_EQ(HasProblem(s, "leaves the destination folder"), !n.extracted);
+  }
 }
 
 TEST(StubpackWriter, DiskNames) {

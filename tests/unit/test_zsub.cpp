@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "ui/ZSUB.h"
+#include "util/ZSUB.h"
 
 namespace {
 

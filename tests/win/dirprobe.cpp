@@ -7,8 +7,8 @@
 #include <cstdio>
 #include <string>
 
-#include "driver/CmdLine.h"
-#include "driver/Stub.h"
+#include "util/CmdLine.h"
+#include "util/Process.h"
 #include "paths/RunTimeDir.h"
 #include "paths/ShellDir.h"
 

@@ -5,6 +5,8 @@
 #include <commctrl.h>
 #include <cstdio>
 #include "driver/StubGlob.h"
+#include "payload/OwnPayload.h"
+#include "ui/ProgressView.h"
 #include "driver/StubWin.h"
 
 static FILE* g_out = nullptr;

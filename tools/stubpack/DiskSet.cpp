@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "PackWriter.h"
+#include "launcher/StubUtil.h"
 #include "util/FileIO.h"
 
 namespace stubpack {
@@ -17,10 +18,9 @@ using namespace pack;
 
 namespace {
 
-std::string DiskPath(const std::string& base, int disk) {
-  char num[16];
-  std::snprintf(num, sizeof num, ".%03d", disk);
-  return base + num;
+// Disk n of the set: disk 1 is OUT itself, or OUT.001 beside a CD-span setup file.
+std::string DiskPath(const PackOptions& opt, int disk) {
+  return disk == 1 && !opt.cdSpan ? opt.outPath : DiskFileName(opt.outPath, disk);
 }
 
 // The longest piece of content (from offset) whose record fits room bytes,
@@ -64,15 +64,8 @@ bool BuildDiskSet(const PackOptions& opt, const std::string& image, const std::s
     }
     sizes.push_back(b.Size());
   }
-  TFileInfoRec hdr;
-  std::memset(&hdr, 0, sizeof hdr);
-  hdr.StringBlocks = opt.stringBlocks;
-  ComputeSpaceNeeded(sizes, hdr.SpaceNeeded);
-  hdr.Flags = opt.flags & ~(kFlagMultiDisk | kFlagCdSpan);
-  hdr.WebSetup = opt.webSetup;
-  hdr.WebConfirm = opt.webConfirm;
-  hdr.MakeAgent = opt.makeAgent;
-  hdr.IsAgent = opt.isAgent;
+  TFileInfoRec hdr = SetupHeader(opt, sizes);
+  hdr.Flags &= ~(kFlagMultiDisk | kFlagCdSpan);
 
   const uint64_t capacity = opt.diskSize ? opt.diskSize : UINT64_MAX;
   std::vector<std::unique_ptr<DiskWriter>> disks;
@@ -82,7 +75,7 @@ bool BuildDiskSet(const PackOptions& opt, const std::string& image, const std::s
   };
   auto newDisk = [&]() -> bool {
     int n = int(disks.size()) + 1;
-    std::string path = n == 1 ? (opt.cdSpan ? opt.outPath + ".001" : opt.outPath) : DiskPath(opt.outPath, n);
+    std::string path = DiskPath(opt, n);
     disks.emplace_back(new DiskWriter);
     return n == 1 ? disks.back()->Begin(path, image, textBlocks, error)
                   : disks.back()->Begin(path, std::string(), std::string(), error);
@@ -137,7 +130,7 @@ bool BuildDiskSet(const PackOptions& opt, const std::string& image, const std::s
   result.size = first.Written();
   result.checksum = first.Checksum();
   for (size_t i = 0; i < disks.size(); ++i)
-    result.files.push_back(i == 0 ? (opt.cdSpan ? opt.outPath + ".001" : opt.outPath) : DiskPath(opt.outPath, int(i) + 1));
+    result.files.push_back(DiskPath(opt, int(i) + 1));
   return true;
 }
 

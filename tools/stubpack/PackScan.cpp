@@ -1,13 +1,14 @@
-// Container scanner of stubpack: walks the blocks as extraction does and
-// decodes each record in a stream, so a hostile length never sizes a buffer.
+// Container scanner of stubpack: checks the header and text blocks, then walks
+// the records with the stub's own extraction core (decoding in a stream, so a
+// hostile length never sizes a buffer).
 #include "PackScan.h"
-
-#include <zlib.h>
 
 #include <cstdio>
 #include <cstring>
 
 #include "PackWriter.h"
+#include "launcher/StubUtil.h"
+#include "launcher/UnPackCore.h"
 #include "payload/PackX.h"
 #include "util/FileIO.h"
 
@@ -17,81 +18,26 @@ using namespace pack;
 
 namespace {
 
-constexpr size_t kPiece = 65536;
-constexpr size_t kMaxHeaderText = 4096;
-
-// Receives decoded bytes: the header text up to the first NUL, then content.
-struct RecordSink {
-  RecordInfo& rec;
-  bool inHeader = true;
-  void Take(const unsigned char* p, size_t n) {
-    if (inHeader) {
-      const void* nul = std::memchr(p, 0, n);
-      size_t h = nul ? size_t(static_cast<const unsigned char*>(nul) - p) : n;
-      if (rec.headerText.size() < kMaxHeaderText) rec.headerText.append(reinterpret_cast<const char*>(p), h);
-      if (!nul) return;
-      inHeader = false;
-      p += h + 1;
-      n -= h + 1;
-    }
-    rec.contentSize += n;
+// Notes what the stub's own walk meets: each record's offset, stored length,
+// header text and content size.
+class ScanSink : public unpack::ExtractSink {
+ public:
+  explicit ScanSink(std::vector<RecordInfo>& records) : records_(records) {}
+  void BeginRecord(uint64_t offset, int32_t storedLength) override {
+    RecordInfo rec;
+    rec.offset = offset;
+    rec.length = storedLength;
+    records_.push_back(rec);
   }
+  void RecordText(const std::string& text) override { records_.back().headerText = text; }
+  void BeginFile(const std::string&, uint32_t) override {}
+  void WriteData(const char*, size_t n) override { records_.back().contentSize += n; }
+  void SkipData(size_t n) override { records_.back().contentSize += n; }
+  void EndFile(uint64_t, bool) override {}
+
+ private:
+  std::vector<RecordInfo>& records_;
 };
-
-void DecodeRecord(ByteSource& src, uint64_t pos, uint64_t len, bool packed, RecordInfo& rec) {
-  RecordSink sink{rec};
-  std::string in(kPiece, '\0');
-  if (!packed) {
-    for (uint64_t done = 0; done < len;) {
-      size_t n = size_t(len - done < kPiece ? len - done : kPiece);
-      if (!src.ReadAt(pos + done, &in[0], n)) {
-        rec.error = "cannot be read";
-        return;
-      }
-      sink.Take(reinterpret_cast<unsigned char*>(&in[0]), n);
-      done += n;
-    }
-  } else {
-    std::string out(kPiece, '\0');
-    z_stream z;
-    std::memset(&z, 0, sizeof z);
-    if (inflateInit(&z) != Z_OK) {
-      rec.error = "zlib cannot start";
-      return;
-    }
-    uint64_t done = 0;
-    for (;;) {
-      if (z.avail_in == 0 && done < len) {
-        size_t n = size_t(len - done < kPiece ? len - done : kPiece);
-        if (!src.ReadAt(pos + done, &in[0], n)) {
-          rec.error = "cannot be read";
-          break;
-        }
-        done += n;
-        z.next_in = reinterpret_cast<Bytef*>(&in[0]);
-        z.avail_in = uInt(n);
-      }
-      z.next_out = reinterpret_cast<Bytef*>(&out[0]);
-      z.avail_out = uInt(kPiece);
-      int rc = inflate(&z, Z_NO_FLUSH);
-      sink.Take(reinterpret_cast<unsigned char*>(&out[0]), kPiece - z.avail_out);
-      if (rc == Z_STREAM_END) {
-        if (z.avail_in != 0 || done != len) rec.error = "has bytes after its zlib stream";
-        break;
-      }
-      if (rc == Z_BUF_ERROR && z.avail_in == 0 && done == len) {
-        rec.error = "zlib stream is cut short";
-        break;
-      }
-      if (rc != Z_OK) {
-        rec.error = std::string("does not inflate (") + (z.msg ? z.msg : "zlib error") + ")";
-        break;
-      }
-    }
-    inflateEnd(&z);
-  }
-  if (rec.error.empty() && sink.inHeader) rec.error = "has no NUL after its header text";
-}
 
 std::string Hex32(uint32_t v) {
   char b[16];
@@ -99,6 +45,8 @@ std::string Hex32(uint32_t v) {
   return b;
 }
 
+// The builder's own rules on a record the stub accepted: a "|name|date|"
+// list whose name stubpack could have stored.
 void CheckRecordHeader(const RecordInfo& rec, size_t index, std::vector<std::string>& problems) {
   const std::string& t = rec.headerText;
   if (t.empty()) return;  // a record without a file
@@ -107,10 +55,9 @@ void CheckRecordHeader(const RecordInfo& rec, size_t index, std::vector<std::str
     problems.push_back(where + "header text \"" + t + "\" is not a |name|date| list");
     return;
   }
-  size_t bar = t.find('|', 1);
-  std::string name = t.substr(1, bar - 1);
-  name = name.substr(0, name.find('*'));
-  std::string problem = NameProblem(name);
+  unpack::RecordHeader h;
+  unpack::ParseRecordHeader(t, h);
+  std::string problem = NameProblem(h.name);
   if (!problem.empty()) problems.push_back(where + problem);
 }
 
@@ -128,12 +75,7 @@ bool IsLaterDiskName(const std::string& path) {
 }
 
 std::string NextDiskName(const std::string& path, int diskNumber) {
-  std::string base = path;
-  size_t n = base.size();
-  if (n >= 4 && base.compare(n - 4, 4, ".001") == 0) base.erase(n - 4);
-  char num[16];
-  std::snprintf(num, sizeof num, ".%03d", diskNumber);
-  return base + num;
+  return DiskFileName(DiskBaseName(path), diskNumber);
 }
 
 std::string DosDateTimeText(uint32_t v) {
@@ -190,35 +132,35 @@ bool ScanContainer(const std::string& path, ScanResult& out) {
     }
   }
 
-  uint32_t fileRecords = 0;
-  uint64_t contentTotal = 0;
-  while (pos < out.headerStart) {
-    RecordInfo rec;
-    rec.offset = pos;
-    uint32_t raw = 0;
-    if (out.headerStart - pos < 4 || !f.ReadU32At(pos, raw)) {
-      problems.push_back(std::to_string(out.headerStart - pos) + " stray bytes before the header record");
-      break;
+  // The records are walked by the stub's own extraction core, so whatever
+  // it would refuse is refused here, naming the record.
+  unpack::WalkParams prm;
+  prm.dataOffset = pos;
+  prm.fileLen = out.pe && out.payloadEnd > 0 ? out.payloadEnd : out.fileSize;
+  prm.stringBlocks = 0;  // the text blocks are behind pos already
+  prm.dataLimit = out.hdr.SpaceNeeded[0];
+  uint32_t blockCounter = 0;
+  unpack::WalkResult walk;
+  ScanSink sink(out.records);
+  const bool walked = unpack::WalkRecords(f, prm, blockCounter, sink, walk);
+  for (size_t i = 0; i < out.records.size(); ++i) {
+    const RecordInfo& rec = out.records[i];
+    // The stub takes an empty block for a record without a file; stubpack never writes one.
+    if (rec.length == 0)
+      problems.push_back("record " + std::to_string(i + 1) + " at offset " + std::to_string(rec.offset) +
+                         ": length 0");
+    if (!walked && rec.offset == walk.damagedAt) {
+      out.records[i].error = walk.reason;
+      problems.push_back("record " + std::to_string(i + 1) + " at offset " + std::to_string(rec.offset) + ": " +
+                         walk.reason);
+    } else {
+      CheckRecordHeader(rec, i, problems);
     }
-    rec.length = int32_t(raw);
-    uint64_t len = rec.length < 0 ? uint64_t(-rec.length) : uint64_t(rec.length);
-    std::string where = "record " + std::to_string(out.records.size() + 1) + " at offset " + std::to_string(pos);
-    if (rec.length == 0) {
-      problems.push_back(where + ": length 0");
-      break;
-    }
-    if (len > out.headerStart - pos - 4) {
-      problems.push_back(where + ": length " + std::to_string(rec.length) + " runs past the header record");
-      break;
-    }
-    DecodeRecord(f, pos + 4, len, rec.length > 0, rec);
-    if (!rec.error.empty()) problems.push_back(where + " " + rec.error);
-    else CheckRecordHeader(rec, out.records.size(), problems);
-    ++fileRecords;
-    contentTotal += rec.contentSize;
-    out.records.push_back(rec);
-    pos += 4 + len;
   }
+  if (!walked && (out.records.empty() || out.records.back().offset != walk.damagedAt))
+    problems.push_back(walk.reason);
+  const uint32_t fileRecords = uint32_t(out.records.size());
+  const uint64_t contentTotal = walk.dataBytes;
   if (fileRecords != out.hdr.FilesCount)
     problems.push_back("FilesCount is " + std::to_string(out.hdr.FilesCount) + " but " +
                        std::to_string(fileRecords) + " records were found");

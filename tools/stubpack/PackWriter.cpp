@@ -5,13 +5,15 @@
 #include <sys/stat.h>
 #include <zlib.h>
 
-#include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <ctime>
 
+#include "launcher/UnPackCore.h"
 #include "payload/PackX.h"
 #include "util/FileIO.h"
+#include "util/Utils.h"
+#include "util/ZSUB.h"
 
 namespace stubpack {
 
@@ -21,8 +23,6 @@ namespace {
 
 // The largest content one record can carry: its 32-bit length is signed.
 constexpr uint64_t kMaxRecordContent = 0x7FFF0000u;
-
-const char kDelims[] = "|*^!~@#$&\xFF";
 
 }  // namespace
 
@@ -45,15 +45,32 @@ bool ReadWholeFile(const std::string& path, std::string& out, std::string& error
   return true;
 }
 
+// Stricter than the setup's own rule: "|" and "*" would break the record
+// header, and the other characters cannot name a file on the target system.
+// Whatever passes here must pass IsSafeFileName, which the setup applies.
 std::string NameProblem(const std::string& name) {
   if (name.empty()) return "an empty name cannot be stored";
-  if (name == "." || name == "..") return "the name \"" + name + "\" cannot be stored";
   for (unsigned char c : name) {
     if (c < 0x20) return "the name \"" + name + "\" contains a control character";
     if (std::strchr("\\/:|*<>?\"", c))
       return "the name \"" + name + "\" contains \"" + std::string(1, char(c)) + "\", which cannot be stored";
   }
+  if (!unpack::IsSafeFileName(name))
+    return "the name \"" + name + "\" cannot be stored: the setup refuses a name of only dots and blanks or a device name";
   return "";
+}
+
+TFileInfoRec SetupHeader(const PackOptions& opt, const std::vector<uint64_t>& sizes) {
+  TFileInfoRec hdr;
+  std::memset(&hdr, 0, sizeof hdr);
+  hdr.StringBlocks = opt.stringBlocks;
+  ComputeSpaceNeeded(sizes, hdr.SpaceNeeded);
+  hdr.Flags = opt.flags;
+  hdr.WebSetup = opt.webSetup;
+  hdr.WebConfirm = opt.webConfirm;
+  hdr.MakeAgent = opt.makeAgent;
+  hdr.IsAgent = opt.isAgent;
+  return hdr;
 }
 
 std::string RecordHeaderText(const PackFile& f, uint32_t dosDateTime) {
@@ -120,7 +137,7 @@ uint32_t FileDosDateTime(const std::string& path) {
 }
 
 std::string JoinList(const std::vector<std::string>& items) {
-  for (const char* d = kDelims; *d; ++d) {
+  for (const char* d = kListDelimiters; *d; ++d) {
     bool clash = false;
     for (const std::string& it : items) clash = clash || it.find(*d) != std::string::npos;
     if (clash) continue;
@@ -270,11 +287,7 @@ bool BuildSetup(const PackOptions& opt, BuildResult& result, std::string& error)
       return false;
     }
     for (size_t j = 0; j < i; ++j) {
-      const std::string& other = opt.files[j].name;
-      bool same = other.size() == f.name.size();
-      for (size_t k = 0; same && k < other.size(); ++k)
-        same = std::tolower(uint8_t(other[k])) == std::tolower(uint8_t(f.name[k]));
-      if (same) {
+      if (SameText(opt.files[j].name, f.name)) {
         error = "two files would be stored as \"" + f.name + "\" (" + opt.files[j].source + ", " + f.source + ")";
         return false;
       }
@@ -300,16 +313,7 @@ bool BuildSetup(const PackOptions& opt, BuildResult& result, std::string& error)
     if (!disk.AddRecord(rec, error)) return false;
   }
 
-  TFileInfoRec hdr;
-  std::memset(&hdr, 0, sizeof hdr);
-  hdr.StringBlocks = opt.stringBlocks;
-  ComputeSpaceNeeded(sizes, hdr.SpaceNeeded);
-  hdr.Flags = opt.flags;
-  hdr.WebSetup = opt.webSetup;
-  hdr.WebConfirm = opt.webConfirm;
-  hdr.MakeAgent = opt.makeAgent;
-  hdr.IsAgent = opt.isAgent;
-  if (!disk.Finish(hdr, opt.noChecksum, error)) return false;
+  if (!disk.Finish(SetupHeader(opt, sizes), opt.noChecksum, error)) return false;
   result.size = disk.Written();
   result.checksum = disk.Checksum();
   if (!disk.Commit(error)) return false;

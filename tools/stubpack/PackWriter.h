@@ -40,6 +40,9 @@ bool ReadWholeFile(const std::string& path, std::string& out, std::string& error
 
 // Why a name cannot be stored, or empty text when it can.
 std::string NameProblem(const std::string& name);
+// The header record of a setup built with opt from files of these sizes:
+// every field but DataOffset, FilesCount, Checksum and HeaderLen.
+pack::TFileInfoRec SetupHeader(const PackOptions& opt, const std::vector<uint64_t>& sizes);
 // "|name|date|" (with "*params" after the name of the main program).
 std::string RecordHeaderText(const PackFile& f, uint32_t dosDateTime);
 // The record for header text + NUL + content: zlib (best) when that is

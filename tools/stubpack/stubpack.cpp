@@ -16,7 +16,9 @@
 #include "PackScan.h"
 #include "PackWriter.h"
 #include "Scramble.h"
+#include "launcher/UnPackCore.h"
 #include "payload/PackX.h"
+#include "util/Utils.h"
 
 using namespace stubpack;
 
@@ -65,10 +67,12 @@ const char kUsage[] =
     "                       disk n is OUT.00n; a file that does not fit goes on\n"
     "                       in a record of the same name on the next disk\n"
     "  --cd-span            OUT only relaunches itself from the temporary folder;\n"
-    "                       disk 1 is OUT.001 beside it"
+    "                       disk 1 is OUT.001 beside it\n"
+    "\n"
     "An empty token is still stored scrambled, so two setups built without a\n"
     "token carry matching tokens. Names must not contain \\ / : * ? \" < > | or\n"
-    "control characters, nor be \".\" or \"..\".\n"
+    "control characters, nor consist of dots and blanks only, nor be a device\n"
+    "name (CON, PRN, AUX, NUL, COM1-9, LPT1-9, with or without an extension).\n"
     "\n"
     "list prints the header, the text blocks and the records.\n"
     "verify checks the checksum and decodes every record (and the following disk\n"
@@ -84,16 +88,11 @@ int UsageError(const std::string& msg) {
   return 2;
 }
 
+// Not ExtractFileName: on the build machine a colon belongs to the file name,
+// and NameProblem then refuses it by name instead of storing what follows it.
 std::string BaseName(const std::string& path) {
   size_t cut = path.find_last_of("/\\");
   return cut == std::string::npos ? path : path.substr(cut + 1);
-}
-
-bool SameName(const std::string& a, const std::string& b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i)
-    if (std::tolower(uint8_t(a[i])) != std::tolower(uint8_t(b[i]))) return false;
-  return true;
 }
 
 bool ReadText(const std::string& path, std::string& out) {
@@ -276,7 +275,7 @@ int Build(const std::vector<std::string>& args) {
     std::string name = b.mainSpec.substr(0, star);
     bool found = false;
     for (PackFile& f : o.files) {
-      if (!SameName(f.name, name)) continue;
+      if (!SameText(f.name, name)) continue;
       f.isMain = true;
       f.params = star == std::string::npos ? "" : b.mainSpec.substr(star + 1);
       found = true;
@@ -368,22 +367,14 @@ int List(const std::string& path) {
   for (size_t i = 0; i < s.records.size(); ++i) {
     const RecordInfo& r = s.records[i];
     const std::string& t = r.headerText;
-    std::string name, date;
-    uint32_t dos = 0;
-    if (t.size() >= 2) {
-      size_t bar = t.find(t[0], 1);
-      name = t.substr(1, bar == std::string::npos ? std::string::npos : bar - 1);
-      if (bar != std::string::npos) {
-        size_t bar2 = t.find(t[0], bar + 1);
-        date = t.substr(bar + 1, bar2 == std::string::npos ? std::string::npos : bar2 - bar - 1);
-        dos = uint32_t(std::strtoul(date.c_str(), nullptr, 10));
-      }
-    }
+    unpack::RecordHeader rh;
+    unpack::ParseRecordHeader(t, rh);
+    std::string name = rh.name;
+    const uint32_t dos = rh.dosDateTime;
     std::string mark;
-    size_t star = name.find('*');
-    if (star != std::string::npos) {
-      mark = "  [main program, parameters \"" + Printable(name.substr(star + 1)) + "\"]";
-      name.erase(star);
+    if (rh.hasMain) {
+      const size_t star = rh.mainProgram.find('*');
+      mark = "  [main program, parameters \"" + Printable(rh.mainProgram.substr(star + 1)) + "\"]";
     }
     if (t.empty()) name = "(no file)";
     std::printf("  %-4zu %-19s %12lld %12llu  %s%s%s\n", i + 1, DosDateTimeText(dos).c_str(),

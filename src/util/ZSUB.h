@@ -4,6 +4,10 @@
 #include <cstdint>
 #include <string>
 
+// The delimiters a list may use, in the order they are tried when a list is
+// built: the first that occurs in none of the items.
+constexpr char kListDelimiters[] = "|*^!~@#$&\xFF";
+
 class SUB {
  public:
   static int Count(const std::string& L);

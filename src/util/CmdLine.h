@@ -1,5 +1,5 @@
 // The command-line syntax every switch of the system is read with
-// (platform-free forms; Stub.h has the ones bound to this process).
+// (platform-free forms; util/Process.h has the ones bound to this process).
 #pragma once
 #include <cstdint>
 #include <string>

@@ -1,6 +1,6 @@
 // Delimited lists ("|a|b|"): counting, item access, key=value look-up and the
 // rebuilding operations, all as pure functions on single-byte strings.
-#include "ui/ZSUB.h"
+#include "util/ZSUB.h"
 
 #include <vector>
 
@@ -9,7 +9,6 @@
 namespace {
 
 const char kTempDelim = '\0';  // lists under construction; ChooseDelimiter picks the real one
-const char kCandidates[] = {'|', '*', '^', '!', '~', '@', '#', '$', '&', static_cast<char>(255)};
 
 bool IsEmptyList(const std::string& L) { return L.empty() || (L.size() == 1 && L[0] == '\0'); }
 
@@ -165,7 +164,8 @@ std::string SUB::TrimEmpty(const std::string& L, bool atEnd, bool atStart) {
 
 std::string SUB::ChooseDelimiter(const std::string& L) {
   if (L.empty()) return L;
-  for (char c : kCandidates) {
+  for (const char* d = kListDelimiters; *d; ++d) {
+    const char c = *d;
     if (L.find(c) != std::string::npos) continue;
     const std::string r = ReplaceChar(L, L[0], c);
     return r.size() == 1 ? std::string() : r;

@@ -1,21 +1,30 @@
-// The switch readers bound to this process's own command line (kept apart from
-// the program entry so that test programs can use them alone).
+// The running process's own executable path and command line, read once, and
+// the switch readers bound to them.
 #include <windows.h>
-#include "driver/CmdLine.h"
-#include "driver/Stub.h"
-#include "paths/ShellDir.h"
+
+#include "util/CmdLine.h"
+#include "util/Process.h"
 
 std::string OwnExePath() {
   static std::string path;
-  if (path.empty()) path = GetExePath();
+  if (path.empty()) {
+    char buf[MAX_PATH + 1] = {0};
+    DWORD n = GetModuleFileNameA(nullptr, buf, sizeof buf);
+    if (n > 0 && n < sizeof buf) path.assign(buf, n);
+  }
   return path;
+}
+
+std::string OwnCommandLine() {
+  static const std::string cmdLine = GetCommandLineA();
+  return cmdLine;
 }
 
 std::string OwnParams() {
   static std::string params;
   static bool done = false;
   if (!done) {
-    params = OwnParamsOf(GetCommandLineA(), OwnExePath());
+    params = OwnParamsOf(OwnCommandLine(), OwnExePath());
     done = true;
   }
   return params;

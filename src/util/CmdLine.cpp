@@ -1,8 +1,8 @@
 // The switch syntax of the command line: own parameters without the program
 // path, "/name=value" and bare "/name" switches, and removal of one switch.
-#include "driver/CmdLine.h"
+#include "util/CmdLine.h"
 
-#include "ui/ZSUB.h"
+#include "util/ZSUB.h"
 #include "util/Utils.h"
 
 // The file name is matched before the full path because the command line may

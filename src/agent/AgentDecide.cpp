@@ -3,7 +3,7 @@
 #include "agent/AgentDecide.h"
 
 #include "agent/AgentSettings.h"
-#include "ui/ZSUB.h"
+#include "util/ZSUB.h"
 #include "util/Utils.h"
 
 namespace {
@@ -75,6 +75,24 @@ bool SizeWithinTolerance(int64_t expected, int64_t actual) {
   const uint64_t distance = expected > actual ? static_cast<uint64_t>(expected) - static_cast<uint64_t>(actual)
                                               : static_cast<uint64_t>(actual) - static_cast<uint64_t>(expected);
   return distance < static_cast<uint64_t>(kSizeTolerance);
+}
+
+AuCheckInput ReadAuCheckInput(const TAgentSettings& settings, const TAgentInfoFile& info) {
+  AuCheckInput in;
+  in.autoInform = info.AutoInform();
+  in.versionOriginal = settings.VersionOriginal();
+  in.stampOriginal = settings.Stamp();
+  in.reAskSecondsLast = settings.ReAskSecondsLast();
+  in.reAskSecondsInterval = settings.ReAskSecondsInterval();
+  in.versionNew = info.VersionNew();
+  in.stampNew = info.Stamp();
+  in.validVersions = info.ValidVersions();
+  in.downloadUrlUpdate = info.DownloadURL_UPDATE();
+  in.nameOfUpdateFile = info.NameOfUpdateFile();
+  in.sizeOfUpdateFile = info.SizeOfUpdateFile();
+  in.nameOfInformFile = info.NameOfInformFile();
+  in.sizeOfInformFile = info.SizeOfInformFile();
+  return in;
 }
 
 AuDecision DecideAU(const AuCheckInput& in, const AuSizeSource& sizes) {

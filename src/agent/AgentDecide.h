@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string>
 
+#include "agent/AgentSettings.h"
+
 // ---- Whether this tick checks ----
 
 struct ShotTimeInput {
@@ -61,6 +63,11 @@ struct AuCheckInput {
   std::string nameOfInformFile;
   int64_t sizeOfInformFile = 0;
 };
+
+// The file fields of the input, read from the agent settings file and the
+// information file; infoOk, manualCheck, testMode, testModeUrl and now stay
+// for the caller to set.
+AuCheckInput ReadAuCheckInput(const TAgentSettings& settings, const TAgentInfoFile& info);
 
 // The size of the offered file. The Win32 build binds file size, connection
 // test and HTTP size query; tests count and fail the calls.

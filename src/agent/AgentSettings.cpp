@@ -4,7 +4,7 @@
 
 #include "payload/PackX.h"
 #include "ui/ZMsgBoxLayout.h"
-#include "ui/ZSUB.h"
+#include "util/ZSUB.h"
 
 namespace {
 
@@ -58,7 +58,7 @@ const TextDefault kAutoUpdateDefaults[] = {
 
 std::string ReadValue(const IniAccess& ini, const std::string& file, const char* section, const char* key,
                       const std::string& def) {
-  if (!ini.read) return def;
+  if (!ini.read || file.empty()) return def;
   std::string v = ini.read(file, section, key, def);
   return v.empty() ? def : v;
 }
@@ -161,14 +161,16 @@ int64_t TAgentSettings::ReadInt(const char* section, const char* key, int64_t de
   return ReadInteger(ini_, file_, section, key, def);
 }
 
-bool TAgentSettings::WriteInt(const char* key, int64_t v) const {
-  return ini_.write && ini_.write(file_, kOriginalSetup, key, IntToStr(v));
+bool TAgentSettings::Write(const std::string& key, const std::string& value) const {
+  return ini_.write && !file_.empty() && ini_.write(file_, kOriginalSetup, key, value);
 }
+
+bool TAgentSettings::WriteInt(const char* key, int64_t v) const { return Write(key, IntToStr(v)); }
 
 // The number first: a reader that sees only one of the two keys sees the one that counts.
 bool TAgentSettings::WriteTime(const char* key, int64_t t) const {
   const bool number = WriteInt(key, t);
-  const bool text = ini_.write && ini_.write(file_, kOriginalSetup, std::string("__") + key, AgentTimeText(t));
+  const bool text = Write(std::string("__") + key, AgentTimeText(t));
   return number && text;
 }
 

@@ -94,7 +94,8 @@ struct AgentFiles {
 AgentFiles AgentFilesFor(const std::string& exeFolder, const TGFileInfo& own);
 
 // Readers of the agent settings file. Integers are read as signed 64-bit
-// decimal text; text that does not convert gives the default.
+// decimal text; text that does not convert gives the default. An empty file
+// name reads as a missing file and is never written.
 class TAgentSettings {
  public:
   TAgentSettings(std::string file, const IniAccess& ini) : file_(std::move(file)), ini_(ini) {}
@@ -142,6 +143,7 @@ class TAgentSettings {
  private:
   std::string Read(const char* section, const char* key, const std::string& def) const;
   int64_t ReadInt(const char* section, const char* key, int64_t def) const;
+  bool Write(const std::string& key, const std::string& value) const;  // in [OriginalSetup]
   bool WriteInt(const char* key, int64_t v) const;
   bool WriteTime(const char* key, int64_t t) const;
 
@@ -204,3 +206,8 @@ int64_t AgentTimeNow();        // the local clock as a time value
 AgentFiles OwnAgentFiles(const TGFileInfo& own);
 TAgentSettings OwnAgentSettings(const TGFileInfo& own);
 TAgentInfoFile OwnAgentInfoFile(const TGFileInfo& own);  // with Overrides
+// The same for OwnFileInfo; without a payload the paths are empty and every
+// read gives its default.
+AgentFiles OwnAgentFiles();
+TAgentSettings OwnAgentSettings();
+TAgentInfoFile OwnAgentInfoFile();

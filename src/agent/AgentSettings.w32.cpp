@@ -4,8 +4,10 @@
 
 #include "agent/AgentSettings.h"
 #include "paths/ShellDir.h"
+#include "payload/OwnPayload.h"
 #include "payload/PackX.h"
 #include "util/Settings.h"
+#include "util/Win64.h"
 
 const IniAccess& SystemIni() {
   static const IniAccess ini = {ReadIniString, WriteIniString};
@@ -13,16 +15,9 @@ const IniAccess& SystemIni() {
 }
 
 int64_t AgentTimeNow() {
-  SYSTEMTIME st;
-  GetLocalTime(&st);
-  DateTime d;
-  d.year = st.wYear;
-  d.month = st.wMonth;
-  d.day = st.wDay;
-  d.hour = st.wHour;
-  d.minute = st.wMinute;
-  d.second = st.wSecond;
-  return AgentTimeFromDateTime(d, st.wMilliseconds);
+  int ms = 0;
+  const DateTime now = LocalDateTime(&ms);
+  return AgentTimeFromDateTime(now, ms);
 }
 
 AgentFiles OwnAgentFiles(const TGFileInfo& own) { return AgentFilesFor(GetExeDir(true), own); }
@@ -34,3 +29,12 @@ TAgentSettings OwnAgentSettings(const TGFileInfo& own) {
 TAgentInfoFile OwnAgentInfoFile(const TGFileInfo& own) {
   return TAgentInfoFile(OwnAgentFiles(own).info, SystemIni(), Overrides);
 }
+
+AgentFiles OwnAgentFiles() {
+  if (!OwnFileInfo) return AgentFiles();
+  return OwnAgentFiles(*OwnFileInfo);
+}
+
+TAgentSettings OwnAgentSettings() { return TAgentSettings(OwnAgentFiles().settings, SystemIni()); }
+
+TAgentInfoFile OwnAgentInfoFile() { return TAgentInfoFile(OwnAgentFiles().info, SystemIni(), Overrides); }

@@ -4,7 +4,6 @@
 #include <windows.h>
 #include <cstdint>
 #include <string>
-
 #include "util/Utils.h"
 
 bool IsWinNT();
@@ -34,6 +33,8 @@ DateTime LocalNow();
 std::string LocaleInfoText(LCTYPE item);
 // The first character of a locale item, or the fallback when the locale has none.
 char LocaleSeparator(LCTYPE item, char fallback);
+// The local date and time; the milliseconds go to *milliseconds when given.
+DateTime LocalDateTime(int* milliseconds = nullptr);
 void YieldX(DWORD ms);
 void WaitPumping(DWORD step, DWORD totalMs);
 void PumpWaitingMessages();  // one pass over the waiting messages, without sleeping

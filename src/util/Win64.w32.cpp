@@ -281,6 +281,20 @@ char LocaleSeparator(LCTYPE item, char fallback) {
   return text.empty() ? fallback : text[0];
 }
 
+DateTime LocalDateTime(int* milliseconds) {
+  SYSTEMTIME st;
+  GetLocalTime(&st);
+  DateTime d;
+  d.year = st.wYear;
+  d.month = st.wMonth;
+  d.day = st.wDay;
+  d.hour = st.wHour;
+  d.minute = st.wMinute;
+  d.second = st.wSecond;
+  if (milliseconds) *milliseconds = st.wMilliseconds;
+  return d;
+}
+
 int64_t MilliClock() {
   if (g_msPerTick == 0) {
     LARGE_INTEGER f;

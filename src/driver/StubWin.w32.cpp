@@ -119,6 +119,8 @@ void stub::WinMain() {
                              at.x, at.y, kWidth, kHeight, nullptr, nullptr, inst, nullptr);
   if (OwnFileInfo) SetMsgBoxFont(OwnFileInfo->FontName(), OwnFileInfo->FontSize(), OwnFileInfo->Charset());
 
+  // The downloads' process-wide progress bar drives this window's display.
+  SetDownloadProgressObserver(ShowProgress);
   if (wnd) {
     ShowWindow(wnd, SW_HIDE);
     MSG m;

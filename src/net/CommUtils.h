@@ -25,7 +25,7 @@ class TBytesRate {
 
 // The largest receive size of one read; a large file is read in pieces of
 // this size, a small one in tenths so that its progress shows about ten steps.
-constexpr uint32_t kMaxReceiveChunk = 65536;
+constexpr uint32_t kMaxReceiveChunk = 262144;
 constexpr uint32_t kSmallReceiveChunk = 8192;
 // Receive size for a transfer of `size` bytes (-1: unknown): a tenth of the
 // file, at least 1; at most 8 KiB for files below 80 KiB * 10 and growing

@@ -30,6 +30,12 @@ bool IsInternetConnected();
 // the server answered with an error status or sent no length.
 int32_t HTTP_GetFileSize(const std::string& url);
 
+// The process-wide progress bar of the downloads: made on first need, never
+// freed; its events go to the observer set here (the main window's progress
+// display, set by the window's owner), dropped while none is set.
+void SetDownloadProgressObserver(ProgressObserver observer);
+TProgBar& DownloadProgressBar();
+
 // Downloads url into targetFile (through targetFile + "." + number, renamed
 // when the whole announced length arrived) or, with an empty targetFile, onto
 // the end of data. window (> 10) is shown when the transfer starts; progressBar

@@ -199,7 +199,21 @@ void DeleteStaleTempFiles(const std::string& targetFile) {
 
 bool IsErrorStatus(DWORD status) { return status >= 400; }
 
+ProgressObserver g_progressObserver = nullptr;  // set by the main window's owner, read by ForwardProgress
+TProgBar* g_downloadBar = nullptr;              // made by DownloadProgressBar on first need, never freed
+
+void ForwardProgress(int kind, int low, int high, int position, int step, const std::string& text) {
+  if (g_progressObserver) g_progressObserver(kind, low, high, position, step, text);
+}
+
 }  // namespace
+
+void SetDownloadProgressObserver(ProgressObserver observer) { g_progressObserver = observer; }
+
+TProgBar& DownloadProgressBar() {
+  if (!g_downloadBar) g_downloadBar = new TProgBar(ForwardProgress, PumpWaitingMessages);
+  return *g_downloadBar;
+}
 
 void SetTransferAbort(bool on) { TransferAbort = on; }
 

@@ -11,6 +11,10 @@ stop what they started. Neither needs root nor writes outside its temp folder.
     with FaultServer() as bad:          # bad.url('nolength/x.bin', size=5000)
         ...
 
+    ca = TestAuthority(folder)          # ca.der to trust, ca.cert/ca.key for a "localhost" server
+    with FaultServer(tls=ca) as tls:    # the same routes over https: tls.url() -> 'https://localhost:PORT/...'
+        ...
+
 Fault server routes (the last path element is the file name the client sees;
 `size` is the body length, default 50,000; bodies are `body(size)`):
     /ok/NAME          200 with Content-Length and the whole body
@@ -22,7 +26,7 @@ Fault server routes (the last path element is the file name the client sees;
     /html404/NAME     200 with an HTML "404 Not Found" page (Content-Length set)
     /status/NAME      the status `code` (default 500) with a short HTML body
 """
-import os, shutil, socket, subprocess, tempfile, threading, time
+import os, shutil, socket, ssl, subprocess, tempfile, threading, time
 import http.server
 import urllib.parse
 
@@ -249,12 +253,15 @@ class _BoundedServer(http.server.ThreadingHTTPServer):
         self.stopping = threading.Event()
         self.rows = []
         self.rows_lock = threading.Lock()
+        self.accepted = 0  # connections taken, whether or not a request followed
 
     def log_request_row(self, kind, path):
         with self.rows_lock:
             self.rows.append((kind, path))
 
     def process_request(self, request, client_address):
+        with self.rows_lock:
+            self.accepted += 1
         # More than max_clients at once are refused rather than given threads.
         if not self.slots.acquire(blocking=False):
             self.shutdown_request(request)
@@ -268,16 +275,46 @@ class _BoundedServer(http.server.ThreadingHTTPServer):
             self.slots.release()
 
 
-class FaultServer:
-    """A threaded standard-library server for what a well-behaved server won't do."""
+class TestAuthority:
+    """A throw-away certificate authority (ca.der, for the client to trust) and a
+    server certificate for "localhost" signed by it (cert, key), made with openssl
+    in `folder`. Name the host localhost: Wine does not match IP addresses."""
 
-    def __init__(self):
+    def __init__(self, folder):
+        def run(*args):
+            subprocess.run(['openssl'] + list(args), check=True, capture_output=True, timeout=120)
+        p = lambda n: os.path.join(folder, n)
+        run('req', '-x509', '-newkey', 'rsa:2048', '-nodes', '-keyout', p('ca.key'), '-out', p('ca.pem'), '-days', '2',
+            '-subj', '/CN=Test Authority %d' % os.getpid(), '-addext', 'basicConstraints=critical,CA:TRUE',
+            '-addext', 'keyUsage=critical,keyCertSign,cRLSign')
+        run('req', '-newkey', 'rsa:2048', '-nodes', '-keyout', p('server.key'), '-out', p('server.csr'),
+            '-subj', '/CN=localhost')
+        with open(p('server.ext'), 'w') as f:
+            f.write('subjectAltName=DNS:localhost\nextendedKeyUsage=serverAuth\n')
+        run('x509', '-req', '-in', p('server.csr'), '-CA', p('ca.pem'), '-CAkey', p('ca.key'), '-CAcreateserial',
+            '-out', p('server.pem'), '-days', '2', '-extfile', p('server.ext'))
+        run('x509', '-in', p('ca.pem'), '-outform', 'DER', '-out', p('ca.der'))
+        self.der, self.cert, self.key = p('ca.der'), p('server.pem'), p('server.key')
+
+
+class FaultServer:
+    """A threaded standard-library server for what a well-behaved server won't do;
+    with tls (a TestAuthority, or any object with cert and key) it speaks https."""
+
+    def __init__(self, tls=None):
         self.server = None
         self.thread = None
         self.port = None
+        self.tls = tls
 
     def start(self):
         self.server = _BoundedServer((HOST, 0), _FaultHandler)
+        if self.tls:
+            ctx = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+            ctx.load_cert_chain(self.tls.cert, self.tls.key)
+            # The handshake runs in the request's thread, not in the accepting one.
+            self.server.socket = ctx.wrap_socket(self.server.socket, server_side=True,
+                                                 do_handshake_on_connect=False)
         self.port = self.server.server_address[1]
         self.thread = threading.Thread(target=self.server.serve_forever, kwargs={'poll_interval': 0.1}, daemon=True)
         self.thread.start()
@@ -298,7 +335,10 @@ class FaultServer:
         self.stop()
 
     def url(self, path, **query):
-        u = 'http://%s:%d/%s' % (HOST, self.port, path.lstrip('/'))
+        if self.tls:
+            u = 'https://localhost:%d/%s' % (self.port, path.lstrip('/'))
+        else:
+            u = 'http://%s:%d/%s' % (HOST, self.port, path.lstrip('/'))
         if query:
             u += '?' + urllib.parse.urlencode(query)
         return u
@@ -307,3 +347,9 @@ class FaultServer:
         """(route, path) of every request so far."""
         with self.server.rows_lock:
             return list(self.server.rows)
+
+    def connections(self):
+        """How many connections were accepted (an https client that refused the
+        certificate connects but sends no request)."""
+        with self.server.rows_lock:
+            return self.server.accepted

@@ -48,7 +48,7 @@ std::string SystemRunTimeDir(int n) { return GetRunTimeDir(n); }
 
 MacroDate SystemDate() {
   MacroDate d;
-  d.now = LocalNow();
+  d.now = LocalDateTime();
   d.dateSep = LocaleSeparator(LOCALE_SDATE, '/');
   d.timeSep = LocaleSeparator(LOCALE_STIME, ':');
   if (d.now.month >= 1 && d.now.month <= 12) d.longMonthName = LocaleInfoText(LOCALE_SMONTHNAME1 + d.now.month - 1);

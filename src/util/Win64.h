@@ -28,7 +28,6 @@ std::string GetWindowTitleText(HWND wnd);
 
 bool ShellOpen(const std::string& file, const std::string& params, int showCmd);
 int64_t MilliClock();
-DateTime LocalNow();
 // An item of the user's locale (LOCALE_SDATE, LOCALE_SMONTHNAME1, ...); empty when it has none.
 std::string LocaleInfoText(LCTYPE item);
 // The first character of a locale item, or the fallback when the locale has none.

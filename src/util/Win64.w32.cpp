@@ -258,19 +258,6 @@ bool ShellOpen(const std::string& file, const std::string& params, int showCmd) 
   return reinterpret_cast<INT_PTR>(r) > 32;
 }
 
-DateTime LocalNow() {
-  SYSTEMTIME st;
-  GetLocalTime(&st);
-  DateTime now;
-  now.year = st.wYear;
-  now.month = st.wMonth;
-  now.day = st.wDay;
-  now.hour = st.wHour;
-  now.minute = st.wMinute;
-  now.second = st.wSecond;
-  return now;
-}
-
 std::string LocaleInfoText(LCTYPE item) {
   char buf[128] = {0};
   return GetLocaleInfoA(LOCALE_USER_DEFAULT, item, buf, sizeof(buf)) > 0 ? std::string(buf) : std::string();

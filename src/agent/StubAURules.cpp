@@ -1,6 +1,6 @@
 // Platform-free rules of the agent's control side (see StubAURules.h).
 #include "agent/StubAURules.h"
-#include "ui/ZSUB.h"
+#include "util/ZSUB.h"
 #include "util/Utils.h"
 
 std::string XCopyExtraArgs(const std::string& transient, const std::string& delay) {

@@ -12,7 +12,7 @@ deps:
 	bash tools/scripts/deps.sh
 
 native:
-	@cmake -S . -B $(NATIVE) -DCMAKE_BUILD_TYPE=Debug -DSTUB_NATIVE=ON >/dev/null
+	@cmake -S . -B $(NATIVE) -DCMAKE_BUILD_TYPE=Debug >/dev/null
 	cmake --build $(NATIVE) -j $(JOBS)
 
 win32: native

@@ -5,7 +5,7 @@ message dispatch), by a bare InternetReadFile-and-write loop of the same
 receive size and of 8 KiB, 64 KiB and 1 MiB in the same process (win_httpbench.exe), and by curl
 natively. Prints medians, best runs and ratios only (goals: >= 0.9 of the bare loop,
 stretch >= 0.5 of curl)."""
-import os, shutil, statistics, subprocess, sys, time
+import os, shutil, statistics, subprocess, sys, tempfile, time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'tests', 'e2e'))
 import servers
@@ -26,9 +26,15 @@ def main():
             for _ in range(SIZE // (1 << 20)):
                 f.write(os.urandom(1 << 20))
             f.write(os.urandom(SIZE % (1 << 20)))
-    out = os.path.join(base, 'out')
-    shutil.rmtree(out, ignore_errors=True)
-    os.makedirs(out)
+    # Downloads land in memory-backed storage where there is room for them, so
+    # that the disk's write-back of one run does not slow the next one down.
+    shm = '/dev/shm'
+    if os.path.isdir(shm) and shutil.disk_usage(shm).free > 8 * SIZE:
+        out = tempfile.mkdtemp(prefix='bench-http-', dir=shm)
+    else:
+        out = os.path.join(base, 'out')
+        shutil.rmtree(out, ignore_errors=True)
+        os.makedirs(out)
     W.start()
     with servers.Nginx(www) as web:
         url = web.url('big.bin')
@@ -65,10 +71,14 @@ def main():
                      ('bare1024k', 'bare InternetReadFile loop'), ('curl', 'curl (native)')):
         c = (' (receive size %d)' % chunk[k]) if k in chunk else ''
         print('  %-32s %8.1f %8.1f%s' % (label, med[k], best[k], c))
-    for name, k, goal in (('the bare loop of the same receive size', 'bare', 'goal >= 0.9'),
-                          ('curl', 'curl', 'stretch >= 0.5')):
-        print('  ratio to %s: %.2f median, %.2f best (%s)'
-              % (name, med['incremental'] / med[k], best['incremental'] / best[k], goal))
+    # Within a round the two loops run back to back: the median of the
+    # per-round ratios is the least disturbed by the load of the machine.
+    paired = statistics.median(b / i for i, b in zip(runs['incremental'], runs['bare']))
+    for name, k, goal, extra in (
+            ('the bare loop of the same receive size', 'bare', 'goal >= 0.9', ', %.2f per-round median' % paired),
+            ('curl', 'curl', 'stretch >= 0.5', '')):
+        print('  ratio to %s: %.2f median, %.2f best%s (%s)'
+              % (name, med['incremental'] / med[k], best['incremental'] / best[k], extra, goal))
     print('  bare loop, receive size %d vs 8 KiB / 64 KiB / 1 MiB (median): %.2f / %.2f / %.2f'
           % (chunk['bare'], med['bare'] / med['bare8k'], med['bare'] / med['bare64k'], med['bare'] / med['bare1024k']))
     shutil.rmtree(out, ignore_errors=True)

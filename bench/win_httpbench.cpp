@@ -55,7 +55,8 @@ int main(int argc, char** argv) {
   const std::string url = argv[1], dir = std::string(argv[2]) + "\\", resultFile = argv[3];
   const int rounds = static_cast<int>(StrToInt64Def(argv[4], 3));
   HMODULE lib = LoadSystemLibrary("wininet.dll");
-  Bare w{BindProc<decltype(Bare::open)>(lib, "InternetOpenA"), BindProc<decltype(Bare::openUrl)>(lib, "InternetOpenUrlA"),
+  Bare w{BindProc<decltype(Bare::open)>(lib, "InternetOpenA"),
+         BindProc<decltype(Bare::openUrl)>(lib, "InternetOpenUrlA"),
          BindProc<decltype(Bare::read)>(lib, "InternetReadFile"),
          BindProc<decltype(Bare::close)>(lib, "InternetCloseHandle")};
   if (!w.open || !w.openUrl || !w.read || !w.close) return 3;
@@ -65,6 +66,9 @@ int main(int argc, char** argv) {
   for (int r = 0; r < rounds; ++r) {
     for (int k = 0; k < 5; ++k) {
       int kind = (k + r) % 5;  // rotate the order between rounds
+      // Every run writes a new file: no run pays for truncating or replacing the last one.
+      const char* const kOutputs[] = {"inc.bin", "bare.bin", "bare8k.bin", "bare64k.bin", "bare1024k.bin"};
+      for (const char* o : kOutputs) DeleteFileA((dir + o).c_str());
       int64_t t0 = MilliClock(), bytes = -1;
       std::string name;
       DWORD used = chunk;

@@ -21,14 +21,20 @@ target_link_libraries(winlayer PUBLIC core_w ${ZLIB_STATIC}
 enable_language(RC)
 set(STUB_RC ${CMAKE_SOURCE_DIR}/res/stub.rc)
 add_executable(stub WIN32 ${CMAKE_SOURCE_DIR}/src/driver/main.w32.cpp ${STUB_RC})
+# The whole archive, so that the replacements of the throw helpers and of
+# operator new (util/NoThrow) win over libstdc++'s for every caller.
 target_link_libraries(stub PRIVATE -Wl,--whole-archive winlayer -Wl,--no-whole-archive winlayer)
 target_link_options(stub PRIVATE ${STATIC_LINK} -mwindows)
 set_target_properties(stub PROPERTIES OUTPUT_NAME stub)
-if(PEFIX)
-  add_custom_command(TARGET stub POST_BUILD
-    COMMAND ${PEFIX} $<TARGET_FILE:stub>
-    COMMENT "Moving the PE header of stub.exe to 0x100")
+# A stub.exe without its post-link step would build setups that cannot find
+# their payload, so there is no build of it without one.
+if(NOT PEFIX)
+  message(FATAL_ERROR "stub.exe needs its post-link step: configure with -DPEFIX=<path of the native pefix> "
+                      "(make win32 builds it and passes build/native/pefix)")
 endif()
+add_custom_command(TARGET stub POST_BUILD
+  COMMAND ${PEFIX} $<TARGET_FILE:stub>
+  COMMENT "Moving the PE header of stub.exe to 0x100")
 
 if(STUBPACK_SOURCES)
   add_executable(stubpack ${STUBPACK_SOURCES})

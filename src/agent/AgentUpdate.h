@@ -111,3 +111,5 @@ UpdateInput ReadUpdateInput();
 UpdateOps SystemUpdateOps();
 // The update of the running agent; true when the setup ran and succeeded.
 bool PerformAutoUpdate();
+// The new-version notice; true when the notice was shown or the download page opened.
+bool PerformAutoInform();

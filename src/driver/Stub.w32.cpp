@@ -7,6 +7,7 @@
 #include "driver/StubWin.h"
 #include "agent/StubAU.h"
 #include "launcher/StubSetup.h"
+#include "payload/LangRes0.h"
 #include "payload/OwnPayload.h"
 #include "payload/PackX.h"
 #include "payload/PeImage.h"
@@ -49,6 +50,8 @@ void DoRunStubWin() {
     } else if (ThisIs_X_AutoUpdate_Exe()) {
       WriteRunLog("CheckTestMode");
       CheckTestMode(true);
+      // Overrides handed on by a restart survive it.
+      ApplyTransientSwitch();
       WriteRunLog("WinMain");
       stub::WinMain();
       WriteRunLog("DeleteMySelf");
@@ -67,6 +70,9 @@ void DoRunStubWin() {
 }
 
 int StubEntry() {
+  // Before anything else loads a library or reads a text.
+  LoadStartupLibraries();
+  BindUserLanguage();
   const std::string cmdLine = OwnCommandLine();
   const std::string exe = OwnExePath();
   DbgPidLn(" ==== STUB START ====> " + cmdLine + "<");

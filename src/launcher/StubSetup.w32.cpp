@@ -10,6 +10,7 @@
 #include "ui/ZMsgBox.h"
 #include "ui/ZMsgBoxLayout.h"
 #include "util/Files.h"
+#include "util/Handles.h"
 #include "util/Process.h"
 #include "util/Settings.h"
 #include "util/Utils.h"
@@ -50,14 +51,13 @@ struct UninstallLinks {
 bool RunEngine(const std::string& commandLine, const std::string& token, bool foregroundOp, int32_t& exitCode) {
   const std::string atomName = std::string(kCompletionAtomPrefix) + token;
   GlobalAddAtomA(atomName.c_str());
-  void* process = StartProgram(commandLine, foregroundOp ? SW_SHOW : SW_HIDE);
+  KernelHandle process(StartProgram(commandLine, foregroundOp ? SW_SHOW : SW_HIDE));
   if (MainWindow()) ShowWindow(MainWindow(), SW_HIDE);
   WaitPumping(0, 1000);
-  WaitProgram(process);
-  if (process) {
+  WaitProgram(process.get());
+  if (process.ok()) {
     DWORD code = 0;
-    if (GetExitCodeProcess(process, &code)) exitCode = static_cast<int32_t>(code);
-    CloseHandle(process);
+    if (GetExitCodeProcess(process.get(), &code)) exitCode = static_cast<int32_t>(code);
   }
   const std::string lingerClass = std::string(kLingerClassPrefix) + token;
   while (FindWindowA(lingerClass.c_str(), nullptr)) WaitPumping(0, 100);

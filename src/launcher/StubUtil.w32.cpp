@@ -8,6 +8,7 @@
 #include "ui/ZMsgBox.h"
 #include "ui/ZMsgBoxLayout.h"
 #include "util/Files.h"
+#include "util/Handles.h"
 #include "util/Settings.h"
 #include "util/Utils.h"
 #include "util/Win64.h"
@@ -105,7 +106,7 @@ void* StartProgram(const std::string& commandLine, int show) {
   PROCESS_INFORMATION pi;
   std::string cmd = commandLine;  // CreateProcessA may write into the buffer
   if (!CreateProcessA(nullptr, &cmd[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) return nullptr;
-  CloseHandle(pi.hThread);
+  KernelHandle thread(pi.hThread);
   return pi.hProcess;
 }
 

@@ -12,6 +12,7 @@
 #include "ui/ZMsgBox.h"
 #include "util/FileIO.h"
 #include "util/Files.h"
+#include "util/Handles.h"
 #include "util/Settings.h"
 #include "util/Win64.h"
 #include "util/ZDebug.h"
@@ -29,16 +30,9 @@ class FolderSink : public unpack::ExtractSink {
   FolderSink(const std::string& folder, ExtractProgressFn progress) : folder_(folder), progress_(progress) {}
   ~FolderSink() override { Close(); }
 
-  // Pending messages are dispatched between pieces, but at most every 20 ms:
-  // each dispatch round costs a trip to the window system, and at one per
-  // 64 KiB piece that was a third of the extraction time. 20 ms still keeps
-  // the window responsive.
-  void Pump() override {
-    DWORD now = GetTickCount();
-    if (now - lastPump_ < 20) return;
-    YieldX(0);
-    lastPump_ = GetTickCount();
-  }
+  // Pending messages are dispatched between pieces, at most every 20 ms (at
+  // one round per 64 KiB piece they took a third of the extraction time).
+  void Pump() override { PumpWaitingMessages(); }
 
   void BeginFile(const std::string& name, uint32_t dosDateTime) override {
     Close();
@@ -48,25 +42,25 @@ class FolderSink : public unpack::ExtractSink {
     errorText_.clear();
     bool exists = FileExists(target_);
     if (!exists && progress_) progress_(1, 0, 0, 0, 0, std::string());
-    h_ = CreateFileA(target_.c_str(), GENERIC_WRITE, kShareAll, nullptr, exists ? OPEN_EXISTING : CREATE_ALWAYS,
-                     FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (h_ == INVALID_HANDLE_VALUE) {
+    h_.Reset(CreateFileA(target_.c_str(), GENERIC_WRITE, kShareAll, nullptr, exists ? OPEN_EXISTING : CREATE_ALWAYS,
+                         FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!h_.ok()) {
       Failed();
     } else if (exists) {
       LARGE_INTEGER zero;
       zero.QuadPart = 0;
-      if (!SetFilePointerEx(h_, zero, nullptr, FILE_END)) Failed();
+      if (!SetFilePointerEx(h_.get(), zero, nullptr, FILE_END)) Failed();
     }
   }
 
   void WriteData(const char* p, size_t n) override {
     if (failed_) return;
     DWORD got = 0;
-    if (!WriteFile(h_, p, static_cast<DWORD>(n), &got, nullptr) || got != n) Failed();
+    if (!WriteFile(h_.get(), p, static_cast<DWORD>(n), &got, nullptr) || got != n) Failed();
   }
 
   void EndFile(uint64_t dataSize, bool complete) override {
-    if (!failed_ && complete && date_ != 0) SetFileDosDateTime(h_, date_);
+    if (!failed_ && complete && date_ != 0) SetFileDosDateTime(h_.get(), date_);
     Close();
     if (failed_) ReportSaveError(dataSize);
   }
@@ -77,10 +71,7 @@ class FolderSink : public unpack::ExtractSink {
     failed_ = true;
   }
 
-  void Close() {
-    if (h_ != INVALID_HANDLE_VALUE) CloseHandle(h_);
-    h_ = INVALID_HANDLE_VALUE;
-  }
+  void Close() { h_.Reset(); }
 
   void ReportSaveError(uint64_t dataSize) {
     if (++ExtractSaveErrors != 1) return;
@@ -90,13 +81,12 @@ class FolderSink : public unpack::ExtractSink {
     ErrorMsg(0, target_ + "<P><P>Unable to save Extracted File!<P><P>" + report);
   }
 
-  DWORD lastPump_ = 0;
   std::string folder_;
   ExtractProgressFn progress_;
   std::string target_, errorText_;
   uint32_t date_ = 0;
   bool failed_ = false;
-  HANDLE h_ = INVALID_HANDLE_VALUE;
+  KernelHandle h_;
 };
 
 // The executable image and text blocks of the payload, followed by a header

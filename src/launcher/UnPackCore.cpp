@@ -7,6 +7,7 @@
 #include <cstring>
 #include <vector>
 
+#include "payload/PackFormat.h"
 #include "util/ZSUB.h"
 #include "util/Utils.h"
 
@@ -253,6 +254,8 @@ bool WalkRecords(ByteSource& src, const WalkParams& p, uint32_t& blockCounter, E
     uint64_t data = pos + 4;
     pos = data + len;
     blockCounter++;
+    if (blockCounter <= p.stringBlocks && len > pack::kMaxTextBlock)
+      return Damaged(out, "text block larger than any setup writes", data - 4);
     if (blockCounter == p.stringBlocks) out.textBlocksEnd = pos;
     if (blockCounter <= p.stringBlocks) continue;
 

@@ -14,8 +14,7 @@ void Push(T (&h)[5], T v) {
 }
 
 bool IsSchemeChar(char c) {
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '+' || c == '-' ||
-         c == '.';
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.';
 }
 
 // Length of the scheme before "://", or 0 when the URL names none.
@@ -44,6 +43,11 @@ bool InOrder(const std::string& text, const char* const* parts, int count) {
 
 TBytesRate::TBytesRate(bool kbDisplay, bool mbDisplay) : kb_(kbDisplay), mb_(mbDisplay) {}
 
+TBytesRate TBytesRate::ForSize(int32_t size) {
+  const uint32_t u = static_cast<uint32_t>(size);
+  return TBytesRate(u > 102400, u > 10485760);
+}
+
 std::string TBytesRate::RateText(uint32_t bytesOfLastChunk, uint32_t nowTick) {
   Push(ticks_, nowTick);
   const uint32_t elapsed = nowTick - ticks_[0];
@@ -59,8 +63,8 @@ std::string TBytesRate::RateText(uint32_t bytesOfLastChunk, uint32_t nowTick) {
 std::string TBytesRate::ProgressText(int64_t total, int64_t done, uint32_t bytesOfLastChunk, uint32_t nowTick) {
   std::string progress;
   if (mb_)
-    progress = FormatUnits(double(done), 1048576.0, 1, true) + "/" + FormatUnits(double(total), 1048576.0, 1, true) +
-               " MB";
+    progress =
+        FormatUnits(double(done), 1048576.0, 1, true) + "/" + FormatUnits(double(total), 1048576.0, 1, true) + " MB";
   else if (kb_)
     progress = FormatUnits(double(done), 1024.0, 1, true) + "/" + FormatUnits(double(total), 1024.0, 1, true) + " KB";
   else
@@ -124,8 +128,7 @@ std::string DownloadTempName(const std::string& targetFile, int32_t size, uint32
 
 bool IsDownloadTempName(const std::string& targetName, const std::string& fileName) {
   if (fileName.size() <= targetName.size() + 1) return false;
-  if (!SameText(fileName.substr(0, targetName.size()), targetName) || fileName[targetName.size()] != '.')
-    return false;
+  if (!SameText(fileName.substr(0, targetName.size()), targetName) || fileName[targetName.size()] != '.') return false;
   for (size_t i = targetName.size() + 1; i < fileName.size(); ++i)
     if (fileName[i] < '0' || fileName[i] > '9') return false;
   return true;

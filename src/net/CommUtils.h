@@ -10,6 +10,9 @@
 class TBytesRate {
  public:
   TBytesRate(bool kbDisplay, bool mbDisplay);
+  // The display for a transfer of `size` bytes (unsigned: -1, no length
+  // announced, counts as huge): KB above 100 KB, MB above 10 MB.
+  static TBytesRate ForSize(int32_t size);
   // nowTick is the millisecond tick of this sample (GetTickCount on Windows).
   std::string ProgressText(int64_t total, int64_t done, uint32_t bytesOfLastChunk, uint32_t nowTick);
   std::string RateText(uint32_t bytesOfLastChunk, uint32_t nowTick);

@@ -6,6 +6,7 @@
 
 #include "net/CommUtils.h"
 #include "util/Files.h"
+#include "util/Handles.h"
 #include "util/Settings.h"
 #include "util/Utils.h"
 #include "util/Win64.h"
@@ -54,54 +55,28 @@ const WinInetApi& Inet() {
   return g_inet;
 }
 
-// Owner of one internet, connection or request handle.
-class InetHandle {
- public:
-  explicit InetHandle(HINTERNET h = nullptr) : h_(h) {}
-  ~InetHandle() { Reset(); }
-  InetHandle(const InetHandle&) = delete;
-  InetHandle& operator=(const InetHandle&) = delete;
-  void Reset(HINTERNET h = nullptr) {
-    if (h_ && g_inet.close) g_inet.close(h_);
-    h_ = h;
+// Internet, connection and request handles, freed through the bound WinINet.
+struct InetHandleKind {
+  using Handle = HINTERNET;
+  static Handle None() { return nullptr; }
+  static bool Valid(Handle h) { return h != nullptr; }
+  static void Free(Handle h) {
+    if (g_inet.close) g_inet.close(h);
   }
-  HINTERNET Get() const { return h_; }
-  HINTERNET Release() {
-    HINTERNET h = h_;
-    h_ = nullptr;
-    return h;
-  }
-  explicit operator bool() const { return h_ != nullptr; }
-
- private:
-  HINTERNET h_;
 };
+using InetHandle = Owned<InetHandleKind>;
 
-// Owner of a file handle.
-class FileHandle {
- public:
-  FileHandle() = default;
-  ~FileHandle() { Close(); }
-  FileHandle(const FileHandle&) = delete;
-  FileHandle& operator=(const FileHandle&) = delete;
-  bool OpenForAppend(const std::string& path) {
-    h_ = CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS,
-                     FILE_ATTRIBUTE_NORMAL, nullptr);
-    return h_ != INVALID_HANDLE_VALUE && SetFilePointer(h_, 0, nullptr, FILE_END) != INVALID_SET_FILE_POINTER;
-  }
-  bool IsOpen() const { return h_ != INVALID_HANDLE_VALUE; }
-  bool Write(const char* p, DWORD n) {
-    DWORD written = 0;
-    return WriteFile(h_, p, n, &written, nullptr) && written == n;
-  }
-  void Close() {
-    if (h_ != INVALID_HANDLE_VALUE) CloseHandle(h_);
-    h_ = INVALID_HANDLE_VALUE;
-  }
+// The temporary file of a download, opened at its first bytes and written at its end.
+bool OpenForAppend(KernelHandle& file, const std::string& path) {
+  file.Reset(CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS,
+                         FILE_ATTRIBUTE_NORMAL, nullptr));
+  return file.ok() && SetFilePointer(file.get(), 0, nullptr, FILE_END) != INVALID_SET_FILE_POINTER;
+}
 
- private:
-  HANDLE h_ = INVALID_HANDLE_VALUE;
-};
+bool WriteAll(const KernelHandle& file, const char* p, DWORD n) {
+  DWORD written = 0;
+  return WriteFile(file.get(), p, n, &written, nullptr) && written == n;
+}
 
 constexpr DWORD kTimeoutMs = 180000;
 
@@ -141,10 +116,10 @@ HINTERNET OpenHttpRequest(HINTERNET internet, const std::string& url, const std:
   if (!api.connect || !api.openRequest || !api.sendRequest || !SplitUrl(url, parts)) return nullptr;
   connection.Reset(api.connect(internet, parts.host.c_str(), parts.port, userName.c_str(), password.c_str(),
                                INTERNET_SERVICE_HTTP, 0, 0));
-  if (!connection) return nullptr;
+  if (!connection.ok()) return nullptr;
   DWORD flags = kRequestFlags | (parts.secure ? INTERNET_FLAG_SECURE : 0);
-  InetHandle request(api.openRequest(connection.Get(), "GET", parts.path.c_str(), nullptr, nullptr, nullptr, flags, 0));
-  if (!request || !api.sendRequest(request.Get(), nullptr, 0, nullptr, 0)) return nullptr;
+  InetHandle request(api.openRequest(connection.get(), "GET", parts.path.c_str(), nullptr, nullptr, nullptr, flags, 0));
+  if (!request.ok() || !api.sendRequest(request.get(), nullptr, 0, nullptr, 0)) return nullptr;
   return request.Release();
 }
 
@@ -163,7 +138,8 @@ uint32_t QueryDosStamp(HINTERNET request) {
   DWORD len = sizeof(st);
   FILETIME ft;
   WORD date = 0, time = 0;
-  if (!api.queryInfo || !api.queryInfo(request, HTTP_QUERY_LAST_MODIFIED | HTTP_QUERY_FLAG_SYSTEMTIME, &st, &len, nullptr) ||
+  if (!api.queryInfo ||
+      !api.queryInfo(request, HTTP_QUERY_LAST_MODIFIED | HTTP_QUERY_FLAG_SYSTEMTIME, &st, &len, nullptr) ||
       !SystemTimeToFileTime(&st, &ft) || !FileTimeToDosDateTime(&ft, &date, &time))
     return 0;
   return (uint32_t(date) << 16) | time;
@@ -188,13 +164,12 @@ std::string LastInetErrorText() {
 void DeleteStaleTempFiles(const std::string& targetFile) {
   const std::string dir = ExtractFilePath(targetFile), name = ExtractFileName(targetFile);
   WIN32_FIND_DATAA fd;
-  HANDLE find = FindFirstFileA((targetFile + ".*").c_str(), &fd);
-  if (find == INVALID_HANDLE_VALUE) return;
+  FindHandle find(FindFirstFileA((targetFile + ".*").c_str(), &fd));
+  if (!find.ok()) return;
   do {
     if (!(fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && IsDownloadTempName(name, fd.cFileName))
       DeleteFileA((dir + fd.cFileName).c_str());
-  } while (FindNextFileA(find, &fd));
-  FindClose(find);
+  } while (FindNextFileA(find.get(), &fd));
 }
 
 bool IsErrorStatus(DWORD status) { return status >= 400; }
@@ -242,13 +217,13 @@ bool IsInternetConnected() {
 
 int32_t HTTP_GetFileSize(const std::string& url) {
   InetHandle internet(OpenInternet("HTTP_Connect_2"));
-  if (!internet) return -1;
+  if (!internet.ok()) return -1;
   InetHandle connection;
-  InetHandle request(OpenHttpRequest(internet.Get(), url, std::string(), std::string(), connection));
-  if (!request) return -1;
-  int32_t size = static_cast<int32_t>(QueryNumber(request.Get(), HTTP_QUERY_CONTENT_LENGTH, DWORD(-1)));
+  InetHandle request(OpenHttpRequest(internet.get(), url, std::string(), std::string(), connection));
+  if (!request.ok()) return -1;
+  int32_t size = static_cast<int32_t>(QueryNumber(request.get(), HTTP_QUERY_CONTENT_LENGTH, DWORD(-1)));
   // An error page's length is not the file's.
-  if (IsErrorStatus(QueryNumber(request.Get(), HTTP_QUERY_STATUS_CODE, 200))) size = -1;
+  if (IsErrorStatus(QueryNumber(request.get(), HTTP_QUERY_STATUS_CODE, 200))) size = -1;
   DbgWriteLn("HTTP_GetFileSize=" + IntToStr(size) + "  " + url);
   return size;
 }
@@ -261,18 +236,18 @@ bool HTTP_DownloadFile_Incremental(HWND window, const std::string& url, const st
   data.clear();
   do {
     InetHandle internet(OpenInternet("HTTP_Connect_3"));
-    if (!internet) {
+    if (!internet.ok()) {
       errorText = "Unable to initialize \"WinINet.dll\"";
       break;
     }
     InetHandle connection;
-    InetHandle request(OpenHttpRequest(internet.Get(), url, userName, password, connection));
-    if (!request) {
+    InetHandle request(OpenHttpRequest(internet.get(), url, userName, password, connection));
+    if (!request.ok()) {
       errorText = "Unable to open Internet Connection: " + url;
       break;
     }
-    const int32_t size = static_cast<int32_t>(QueryNumber(request.Get(), HTTP_QUERY_CONTENT_LENGTH, DWORD(-1)));
-    const DWORD status = QueryNumber(request.Get(), HTTP_QUERY_STATUS_CODE, 200);
+    const int32_t size = static_cast<int32_t>(QueryNumber(request.get(), HTTP_QUERY_CONTENT_LENGTH, DWORD(-1)));
+    const DWORD status = QueryNumber(request.get(), HTTP_QUERY_STATUS_CODE, 200);
     if (size == 0 || status == 404 || status == 410) {
       errorText = url + " --- File Not Found !";
       break;
@@ -282,7 +257,8 @@ bool HTTP_DownloadFile_Incremental(HWND window, const std::string& url, const st
       errorText = fileName + " --- Error downloading file (HTTP status " + UIntToStr(status) + ")";
       break;
     }
-    const uint32_t stamp = QueryDosStamp(request.Get());
+    const uint32_t stamp = QueryDosStamp(request.get());
+    // Small values are no windows (callers pass 0 for none).
     if (reinterpret_cast<UINT_PTR>(window) > 10) ShowWindow(window, SW_SHOW);
     std::string tempFile;
     if (!targetFile.empty()) {
@@ -292,24 +268,23 @@ bool HTTP_DownloadFile_Incremental(HWND window, const std::string& url, const st
 
     const uint32_t chunk = ReceiveChunkSize(size);
     if (progressBar) progressBar->Start(1, ProgressMaximum(size, chunk));
-    const uint32_t usize = static_cast<uint32_t>(size);
-    TBytesRate rate(usize > 102400, usize > 10485760);
+    TBytesRate rate = TBytesRate::ForSize(size);
     if (progressBar) PumpWaitingMessages();
 
     std::string buffer(chunk, '\0');
-    FileHandle out;
+    KernelHandle out;
     int64_t received = 0;
     DWORD bytesRead = 0;
     do {
       // The window stays responsive (and can set TransferAbort) between chunks.
       PumpWaitingMessages();
       bytesRead = 0;
-      const bool ok = Inet().read && Inet().read(request.Get(), &buffer[0], chunk, &bytesRead);
+      const bool ok = Inet().read && Inet().read(request.get(), &buffer[0], chunk, &bytesRead);
       if (ok && bytesRead > 0) {
         received += bytesRead;
         if (tempFile.empty()) {
           data.append(buffer.data(), bytesRead);
-        } else if (!(out.IsOpen() || out.OpenForAppend(tempFile)) || !out.Write(buffer.data(), bytesRead)) {
+        } else if (!(out.ok() || OpenForAppend(out, tempFile)) || !WriteAll(out, buffer.data(), bytesRead)) {
           errorText = fileName + " --- Error downloading file (" + LastErrorText() + ")";
           break;
         }
@@ -320,7 +295,7 @@ bool HTTP_DownloadFile_Incremental(HWND window, const std::string& url, const st
         if (!why.empty()) errorText += " (" + why + ")";
       }
     } while (bytesRead > 0 && !TransferAbort);
-    out.Close();
+    out.Reset();
 
     if (TransferAbort) {
       errorText = "Download Aborted";

@@ -4,6 +4,7 @@
 
 #include "paths/ShellDir.h"
 #include "util/Files.h"
+#include "util/Handles.h"
 #include "util/Settings.h"
 #include "util/Utils.h"
 #include "util/Process.h"
@@ -26,13 +27,13 @@ std::string RawSysDir() {
   return FromBuffer(buf, GetSystemDirectoryA(buf, kPathBuffer));
 }
 
-// A function of a system library, bound by name at every call (the library
-// stays loaded); nullptr when either is missing.
+// A function of a system library, bound by name at every call; lib keeps the
+// library loaded while the caller uses the function and frees it afterwards.
+// nullptr when either is missing.
 template <class Fn>
-Fn BindShellFunction(const char* library, const char* function) {
-  HMODULE lib = LoadSystemLibrary(library);
-  if (reinterpret_cast<uintptr_t>(lib) < 33) return nullptr;
-  return BindProc<Fn>(lib, function);
+Fn BindShellFunction(ModuleHandle& lib, const char* library, const char* function) {
+  lib.Reset(LoadSystemLibrary(library));
+  return BindProc<Fn>(lib.get(), function);
 }
 
 const FolderSources& SystemSources() {
@@ -110,7 +111,8 @@ std::string GetOriginDir(bool withBackslash) {
 
 std::string GetShellFolder(int csidl) {
   typedef HRESULT(WINAPI * Fn)(HWND, int, HANDLE, DWORD, LPSTR);
-  Fn fn = BindShellFunction<Fn>("SHFolder.dll", "SHGetFolderPathA");
+  ModuleHandle lib;
+  Fn fn = BindShellFunction<Fn>(lib, "SHFolder.dll", "SHGetFolderPathA");
   if (!fn) return std::string();
   char buf[kShellBuffer] = {0};
   if (fn(nullptr, csidl | 0x8000 /* CSIDL_FLAG_CREATE */, nullptr, 0, buf) != 0) return std::string();
@@ -120,7 +122,8 @@ std::string GetShellFolder(int csidl) {
 
 std::string GetSpecialFolder(int csidl) {
   typedef BOOL(WINAPI * Fn)(HWND, LPSTR, int, BOOL);
-  Fn fn = BindShellFunction<Fn>("shell32.dll", "SHGetSpecialFolderPathA");
+  ModuleHandle lib;
+  Fn fn = BindShellFunction<Fn>(lib, "shell32.dll", "SHGetSpecialFolderPathA");
   if (!fn) return std::string();
   char buf[kShellBuffer] = {0};
   if (!fn(nullptr, buf, csidl, FALSE)) return std::string();

@@ -3,8 +3,11 @@
 #pragma once
 #include <string>
 
-// Primary language of the user (Win32 sets this at start; English when unset).
+// Primary language of the user (BindUserLanguage sets it; English when unset).
 extern int (*UserLanguageIdSource)();
+// Win32: binds UserLanguageIdSource to the thread's language. The program entry
+// calls it before the first LangString.
+void BindUserLanguage();
 // The block chosen on the first LangString call; "*" when none fits.
 std::string SelectedLangBlock(const std::string& langBlocks);
 void ResetSelectedLangBlock();  // tests only: forget the choice

@@ -12,8 +12,7 @@ static int ThreadPrimaryLanguage() {
   return lcid ? int(lcid & 0x3FF) : 9;
 }
 
-// Bound before main so that the first LangString call sees the user's language.
-static const bool g_boundLanguage = (UserLanguageIdSource = ThreadPrimaryLanguage, true);
+void BindUserLanguage() { UserLanguageIdSource = ThreadPrimaryLanguage; }
 
 std::string LangIniFileName() { return ExtractFilePath(OwnExePath()) + "HELP\\English\\Zendra.language.ini"; }
 

@@ -13,6 +13,9 @@ constexpr uint32_t kPeOffset = 0x100;          // "PE" of the stub's own image
 constexpr uint32_t kPayloadEndHi = 0xF8;       // payload-end field in the DOS stub
 constexpr uint32_t kPayloadEndLo = 0xFC;
 constexpr uint32_t kSignedSkip = 512;          // bytes that signing may change
+// Text blocks are read before the checksum is tested and are kilobytes in
+// practice; a block that announces more marks a damaged setup.
+constexpr uint32_t kMaxTextBlock = 4u << 20;
 
 // Flags bits.
 constexpr uint8_t kFlagAskTemp = 0x01;

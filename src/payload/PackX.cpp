@@ -239,7 +239,7 @@ bool ReadTextBlocks(ByteSource& src, uint64_t offset, uint64_t limit, int count,
     uint32_t len = 0;
     bool ok = pos <= limit && limit - pos >= 4 && src.ReadU32At(pos, len);
     pos += 4;
-    ok = ok && len <= limit - pos;
+    ok = ok && len <= limit - pos && len <= pack::kMaxTextBlock;
     if (ok) {
       blocks[i].resize(len);
       ok = src.ReadAt(pos, &blocks[i][0], len);

@@ -37,7 +37,7 @@ std::string Descramble(const std::string& text);
 bool TryDescramble(const std::string& text, std::string& out);
 // Text blocks that follow DataOffset: count of them, each a 32-bit length and
 // that many bytes, all before limit. False (blocks cleared) when any block is
-// damaged: missing bytes, or a length beyond limit.
+// damaged: missing bytes, a length beyond limit or beyond pack::kMaxTextBlock.
 bool ReadTextBlocks(ByteSource& src, uint64_t offset, uint64_t limit, int count, std::string* blocks);
 uint32_t ClusterSize(const std::string& folder);  // Win32; 0 when the drive cannot be asked
 // Entry of SpaceNeeded for a drive of the given cluster size.

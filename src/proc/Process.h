@@ -29,9 +29,15 @@ uint32_t FindPidByTaskList(const std::string& path, bool byPathOnly);
 std::string ProcessImagePath(uint32_t pid);
 
 // ---- Operations (every path is cleaned: blanks and enclosing quotes go) ----
+// IsProcessRunning, WaitForProcessEnd and TerminateProcessByPath find the
+// process through the window lookup on the NT family (so a program without
+// any top-level window counts as not running there) and through the snapshot
+// on the older family; FindMainWindow through the module lookup, on NT 6.2
+// and later through the tasklist rows.
 bool IsProcessRunning(const std::string& path, bool byPathOnly = false);
-// Returns once the process has ended, or after timeoutMs (0: no limit);
-// window messages are dispatched meanwhile. True when it is no longer running.
+// Waits on the process itself: returns as soon as it has ended, or after
+// timeoutMs (0: no limit), dispatching window messages meanwhile. True when
+// the process is no longer running (at once when none was found).
 bool WaitForProcessEnd(const std::string& path, uint32_t timeoutMs, bool byPathOnly = false);
 HWND FindMainWindow(const std::string& path, bool byPathOnly);
 // True when a main window was found (the message is then posted to it).

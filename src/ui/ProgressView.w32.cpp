@@ -4,6 +4,7 @@
 
 #include <commctrl.h>
 
+#include "util/Handles.h"
 #include "util/Win64.h"
 
 namespace {
@@ -13,7 +14,7 @@ HWND g_main = nullptr;      // the window the controls live in
 HWND g_status = nullptr;    // status line
 HWND g_progress = nullptr;  // progress bar, visible
 HWND g_activity = nullptr;  // activity bar, hidden until shown
-HFONT g_statusFont = nullptr;
+GdiObject g_statusFont;     // the status line's font
 int g_activityPos = 0;      // cycles 0..5
 
 }  // namespace
@@ -31,15 +32,14 @@ void CreateProgressControls(HWND wnd, bool rtl) {
                                nullptr);
   g_activity = CreateWindowExA(0, PROGRESS_CLASSA, "", WS_CHILD, rtl ? 70 : 416, 20, 46, 13, wnd, nullptr, inst,
                                nullptr);
-  g_statusFont = CreateFontA(-11, 0, 0, 0, 0, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, "Tahoma");
-  SendMessageA(g_status, WM_SETFONT, WPARAM(g_statusFont), TRUE);
+  g_statusFont.Reset(CreateFontA(-11, 0, 0, 0, 0, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, "Tahoma"));
+  SendMessageA(g_status, WM_SETFONT, WPARAM(g_statusFont.get()), TRUE);
 }
 
 void ReleaseProgressControls() {
   // A control must not keep drawing with a deleted font.
   if (g_status && IsWindow(g_status)) SendMessageA(g_status, WM_SETFONT, 0, FALSE);
-  if (g_statusFont) DeleteObject(g_statusFont);
-  g_statusFont = nullptr;
+  g_statusFont.Reset();
 }
 
 void ShowProgress(int kind, int /*low*/, int high, int position, int step, const std::string&) {
@@ -62,10 +62,10 @@ void SetStatusText(const std::string& text, const std::string& faceName, int siz
   bool rtl = IsRightToLeftCharset(charset);
   SetWindowLongA(g_status, GWL_EXSTYLE, rtl ? 0x2000 : 0);
   SetWindowLongA(g_status, GWL_STYLE, rtl ? 0x50000002 : 0x50000000);
-  HFONT font = CreateFontA(-PointsToPixels(size), 0, 0, 0, 0, 0, 0, 0, DWORD(charset), 0, 0, 0, 0, faceName.c_str());
-  SendMessageA(g_status, WM_SETFONT, WPARAM(font), TRUE);
-  if (g_statusFont) DeleteObject(g_statusFont);
-  g_statusFont = font;
+  // The control takes the new font before the old one is freed.
+  GdiObject font(CreateFontA(-PointsToPixels(size), 0, 0, 0, 0, 0, 0, 0, DWORD(charset), 0, 0, 0, 0, faceName.c_str()));
+  SendMessageA(g_status, WM_SETFONT, WPARAM(font.get()), TRUE);
+  g_statusFont = static_cast<GdiObject&&>(font);
   SetWindowTextA(g_status, text.c_str());
 }
 

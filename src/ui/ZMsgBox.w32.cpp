@@ -10,6 +10,7 @@
 
 #include "ui/ZMsgBoxLayout.h"
 #include "util/ZSUB.h"
+#include "util/Handles.h"
 #include "util/Utils.h"
 #include "util/Win64.h"
 
@@ -38,7 +39,7 @@ struct BoxState {
   int result = 0;
   bool decided = false;       // a button, key or the timer has chosen the result
   HWND prevActive = nullptr;  // disabled while the box shows, given back the focus
-  HFONT font = nullptr;
+  GdiObject font;             // of the text and buttons while the box shows
   bool destroyed = false;     // ends the modal loop
   int iconId = 0;             // system icon, 0 = the program's "MainIcon"
   int askedW = 0, askedH = 0; // last size the RichEdit asked for (EN_REQUESTRESIZE)
@@ -51,27 +52,11 @@ const char* const BoxClassName = "ZMsgBox";
 const char* const DevQuestion = "Do you want to store the new Entry in";
 constexpr UINT_PTR TimeoutTimerId = 1;
 
-// Owners for the GDI objects of one paint.
-class GdiObject {
- public:
-  explicit GdiObject(HGDIOBJ h) : h_(h) {}
-  ~GdiObject() {
-    if (h_) DeleteObject(h_);
-  }
-  GdiObject(const GdiObject&) = delete;
-  GdiObject& operator=(const GdiObject&) = delete;
-  HGDIOBJ get() const { return h_; }
-  HBRUSH brush() const { return static_cast<HBRUSH>(h_); }
-
- private:
-  HGDIOBJ h_;
-};
-
 void FillColor(HDC dc, int left, int top, int right, int bottom, COLORREF color) {
   if (right <= left || bottom <= top) return;
   GdiObject brush(CreateSolidBrush(color));
   RECT r = {left, top, right, bottom};
-  FillRect(dc, &r, brush.brush());
+  FillRect(dc, &r, static_cast<HBRUSH>(brush.get()));
 }
 
 void HorizontalLine(HDC dc, int y, int right, COLORREF color) {
@@ -234,7 +219,7 @@ void SizeControl(HWND wnd, int w, int h) {
 
 MsgSize MeasureInControl(const std::string& text) {
   HDC dc = GetDC(Box.text);
-  HGDIOBJ old = SelectObject(dc, Box.font);
+  HGDIOBJ old = SelectObject(dc, Box.font.get());
   TEXTMETRICA tm = {};
   GetTextMetricsA(dc, &tm);
   const int lineHeight = MsgLineHeight(tm.tmHeight, tm.tmExternalLeading, BoxFaceName);
@@ -299,7 +284,7 @@ void CreateTextControl(HMODULE boxLib) {
                                100, 13, Box.box, nullptr, inst, nullptr);
   if (!Box.text) return;
   if (Box.richText) SendMessageA(Box.text, EM_SETEVENTMASK, 0, ENM_REQUESTRESIZE);
-  SendMessageA(Box.text, WM_SETFONT, reinterpret_cast<WPARAM>(Box.font), FALSE);
+  SendMessageA(Box.text, WM_SETFONT, reinterpret_cast<WPARAM>(Box.font.get()), FALSE);
   if (Box.richText) SendMessageA(Box.text, EM_SETBKGNDCOLOR, 0, GetSysColor(COLOR_WINDOW));
 }
 
@@ -317,7 +302,7 @@ void CreateButtons(const std::string& buttonList) {
                              r.h, Box.box, reinterpret_cast<HMENU>(static_cast<INT_PTR>(100 + i)),
                              GetModuleHandleA(nullptr), nullptr);
     if (!b) continue;
-    SendMessageA(b, WM_SETFONT, reinterpret_cast<WPARAM>(Box.font), FALSE);
+    SendMessageA(b, WM_SETFONT, reinterpret_cast<WPARAM>(Box.font.get()), FALSE);
     SetWindowLongPtrA(b, GWLP_USERDATA, defs[i].code);
     Box.buttons[Box.buttonCount++] = b;
     Box.captions.push_back(caption);
@@ -378,9 +363,9 @@ int OpenBox(HWND owner, const std::string& shown, const std::string& caption, co
   Box.captions.clear();
   Box.askedW = Box.askedH = 0;
   Box.iconId = MsgIconId(flags);
-  Box.font = CreateFontA(-PointsToPixels(BoxPointSize), 0, 0, 0, 0, 0, 0, 0, static_cast<DWORD>(BoxCharset), 0, 0,
-                         0, FF_SWISS, BoxFaceName.c_str());
-  HMODULE boxLib = LoadSystemLibrary("RICHED32.DLL");
+  Box.font.Reset(CreateFontA(-PointsToPixels(BoxPointSize), 0, 0, 0, 0, 0, 0, 0, static_cast<DWORD>(BoxCharset), 0,
+                             0, 0, FF_SWISS, BoxFaceName.c_str()));
+  ModuleHandle boxLib(LoadSystemLibrary("RICHED32.DLL"));
   HINSTANCE inst = GetModuleHandleA(nullptr);
   WNDCLASSA wc = {};
   wc.style = CS_HREDRAW | CS_VREDRAW | CS_DBLCLKS;
@@ -394,7 +379,7 @@ int OpenBox(HWND owner, const std::string& shown, const std::string& caption, co
                             WS_VISIBLE | WS_CAPTION | WS_SYSMENU, -100, -100, 10, 10, owner, nullptr, inst, nullptr);
   if (Box.box) {
     if (flags & MsgBoxCloseDisabled) EnableMenuItem(GetSystemMenu(Box.box, FALSE), SC_CLOSE, MF_BYCOMMAND | MF_GRAYED);
-    CreateTextControl(boxLib);
+    CreateTextControl(boxLib.get());
     if (Box.text) FillTextControl(shown);
     PlaceBox(shown);
     CreateButtons(buttonList);
@@ -402,12 +387,10 @@ int OpenBox(HWND owner, const std::string& shown, const std::string& caption, co
     RunModalLoop();
   }
   if (Box.prevActive) EnableWindow(Box.prevActive, TRUE);
-  if (Box.font) DeleteObject(Box.font);
   UnregisterClassA(BoxClassName, inst);
-  if (boxLib) FreeLibrary(boxLib);
   const int result = Box.result;
   Box.box = Box.text = nullptr;
-  Box.font = nullptr;
+  Box.font.Reset();
   Box.buttonCount = 0;
   return result;
 }

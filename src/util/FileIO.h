@@ -21,7 +21,9 @@ class ByteSource {
 
 class MemSource : public ByteSource {
  public:
+  // The source reads the caller's bytes in place: they must outlive it.
   explicit MemSource(const std::string& bytes) : b_(bytes) {}
+  explicit MemSource(std::string&&) = delete;
   uint64_t Size() override { return b_.size(); }
   size_t ReadSome(uint64_t offset, void* buf, size_t n) override;
 

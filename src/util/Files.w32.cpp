@@ -4,27 +4,12 @@
 #include <winioctl.h>
 
 #include "util/Files.h"
+#include "util/Handles.h"
 #include "util/Process.h"
 #include "util/Utils.h"
 #include "util/ZDebug.h"
 
 namespace {
-
-// Closes a file handle when it goes out of scope.
-class FileHandle {
- public:
-  explicit FileHandle(HANDLE h) : h_(h) {}
-  ~FileHandle() {
-    if (ok()) CloseHandle(h_);
-  }
-  FileHandle(const FileHandle&) = delete;
-  FileHandle& operator=(const FileHandle&) = delete;
-  bool ok() const { return h_ != INVALID_HANDLE_VALUE && h_ != nullptr; }
-  HANDLE get() const { return h_; }
-
- private:
-  HANDLE h_;
-};
 
 const DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 
@@ -88,7 +73,7 @@ bool WriteTextFile(const std::string& path, const std::string& text, uint32_t do
   } else {
     raw = CreateFileA(path.c_str(), GENERIC_WRITE, kShareAll, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
   }
-  FileHandle f(raw);
+  KernelHandle f(raw);
   uint64_t written = 0;
   const uint64_t total = text.size();
   if (f.ok() && (progress || total > 1048576)) {
@@ -111,7 +96,7 @@ bool WriteTextFile(const std::string& path, const std::string& text, uint32_t do
 
 std::string ReadFilePart(const std::string& path, uint64_t maxLen, int64_t offset) {
   if (!FileExists(path)) return std::string();
-  FileHandle f(CreateFileA(path.c_str(), GENERIC_READ, kShareAll, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
+  KernelHandle f(CreateFileA(path.c_str(), GENERIC_READ, kShareAll, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
                            nullptr));
   LARGE_INTEGER size;
   if (!f.ok() || !GetFileSizeEx(f.get(), &size) || offset < 0 || offset >= size.QuadPart) return std::string();
@@ -129,9 +114,8 @@ std::string ReadFilePart(const std::string& path, uint64_t maxLen, int64_t offse
 
 uint64_t FileSizeByName(const std::string& path) {
   WIN32_FIND_DATAA fd;
-  HANDLE h = FindFirstFileA(path.c_str(), &fd);
-  if (h == INVALID_HANDLE_VALUE) return 0;
-  FindClose(h);
+  FindHandle h(FindFirstFileA(path.c_str(), &fd));
+  if (!h.ok()) return 0;
   return (static_cast<uint64_t>(fd.nFileSizeHigh) << 32) | fd.nFileSizeLow;
 }
 
@@ -139,9 +123,8 @@ double DiskFreeSpace(const std::string& path) {
   using ExFn = BOOL(WINAPI*)(LPCSTR, PULARGE_INTEGER, PULARGE_INTEGER, PULARGE_INTEGER);
   static int hasEx = -1;  // once per process: does kernel32 export the 64-bit call?
   if (hasEx < 0) {
-    HMODULE k = LoadLibraryA("kernel32.dll");
-    hasEx = (k && GetProcAddress(k, "GetDiskFreeSpaceExA")) ? 1 : 0;
-    if (k) FreeLibrary(k);
+    ModuleHandle k(LoadLibraryA("kernel32.dll"));
+    hasEx = (k.ok() && GetProcAddress(k.get(), "GetDiskFreeSpaceExA")) ? 1 : 0;
   }
   if (path.empty()) return 0;
   std::string p = ReplaceChar(path, '/', '\\');
@@ -168,8 +151,8 @@ double DiskFreeSpace(const std::string& path) {
 
 bool DeleteFiles(const std::string& mask, bool clearAttributes) {
   WIN32_FIND_DATAA fd;
-  HANDLE h = FindFirstFileA(mask.c_str(), &fd);
-  if (h == INVALID_HANDLE_VALUE) return false;
+  FindHandle h(FindFirstFileA(mask.c_str(), &fd));
+  if (!h.ok()) return false;
   const std::string dir = ExtractFilePath(mask);
   bool any = false;
   do {
@@ -178,8 +161,7 @@ bool DeleteFiles(const std::string& mask, bool clearAttributes) {
     std::string file = dir + fd.cFileName;
     if (clearAttributes) SetFileAttributesA(file.c_str(), FILE_ATTRIBUTE_NORMAL);
     DeleteFileA(file.c_str());
-  } while (FindNextFileA(h, &fd));
-  FindClose(h);
+  } while (FindNextFileA(h.get(), &fd));
   return any;
 }
 
@@ -189,8 +171,8 @@ bool DeleteTree(const std::string& folder, bool clearAttributes, FileProgressFn 
   const bool existed = DirExists(f);
   DeleteFiles(f + "\\*.*", clearAttributes);
   WIN32_FIND_DATAA fd;
-  HANDLE h = FindFirstFileA((f + "\\*.*").c_str(), &fd);
-  if (h != INVALID_HANDLE_VALUE) {
+  FindHandle h(FindFirstFileA((f + "\\*.*").c_str(), &fd));
+  if (h.ok()) {
     bool cancel = false;
     do {
       if (!(fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) continue;
@@ -199,8 +181,7 @@ bool DeleteTree(const std::string& folder, bool clearAttributes, FileProgressFn 
       DeleteTree(sub, clearAttributes, nullptr);
       if (progress) progress(1, 0, 0, 0, 0, cancel);
       RemoveDirectoryA(sub.c_str());
-    } while (!cancel && FindNextFileA(h, &fd));
-    FindClose(h);
+    } while (!cancel && FindNextFileA(h.get(), &fd));
   }
   RemoveDirectoryA(f.c_str());
   return existed && !DirExists(f);
@@ -213,18 +194,16 @@ bool EjectCD(const std::string& path) {
   std::string root = std::string(1, letter) + ":\\";
   if (GetDriveTypeA(root.c_str()) != DRIVE_CDROM) return false;
   std::string dev = std::string("\\\\.\\") + letter + ":";
-  HANDLE h = CreateFileA(dev.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                         OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-  DbgWriteLn("EjectCD-2: " + dev + " " + IntToStr(reinterpret_cast<intptr_t>(h)));
-  if (h == INVALID_HANDLE_VALUE)
-    h = CreateFileA(dev.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                    FILE_ATTRIBUTE_NORMAL, nullptr);
-  DbgWriteLn("EjectCD-3: " + dev + " " + IntToStr(reinterpret_cast<intptr_t>(h)));
-  if (h == INVALID_HANDLE_VALUE) return false;
+  KernelHandle h(CreateFileA(dev.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                             OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  DbgWriteLn("EjectCD-2: " + dev + " " + IntToStr(reinterpret_cast<intptr_t>(h.get())));
+  if (!h.ok())
+    h.Reset(CreateFileA(dev.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                        FILE_ATTRIBUTE_NORMAL, nullptr));
+  DbgWriteLn("EjectCD-3: " + dev + " " + IntToStr(reinterpret_cast<intptr_t>(h.get())));
+  if (!h.ok()) return false;
   DWORD bytes = 0;
-  BOOL ok = DeviceIoControl(h, IOCTL_STORAGE_EJECT_MEDIA, nullptr, 0, nullptr, 0, &bytes, nullptr);
-  CloseHandle(h);
-  return ok != FALSE;
+  return DeviceIoControl(h.get(), IOCTL_STORAGE_EJECT_MEDIA, nullptr, 0, nullptr, 0, &bytes, nullptr) != FALSE;
 }
 
 void DeleteMySelf(bool removeFolder) {

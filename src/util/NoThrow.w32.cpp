@@ -6,8 +6,26 @@
 #include <windows.h>
 #include <cstdlib>
 
+#include "util/ZDebug.h"
+
+// The exit code of a stub that ended on a broken invariant: far from any code
+// an installer engine passes out, so a caller can tell the two apart.
+constexpr UINT kBrokenInvariantExitCode = 0xDEAD57B1;
+
 namespace std {
-[[noreturn]] void StubFatal() { ::ExitProcess(3); }
+// One line on the debug channel, built without allocating (memory may be
+// what ran out), then the end. A second failure on the way ends at once.
+[[noreturn]] void StubFatal() {
+  static bool ending = false;
+  if (!ending) {
+    ending = true;
+    char line[96];
+    wsprintfA(line, "%lu ==== STUB FATAL: broken invariant, exit code 0x%08lX\r\n",
+              static_cast<unsigned long>(GetCurrentProcessId()), static_cast<unsigned long>(kBrokenInvariantExitCode));
+    SendDebugText(line);
+  }
+  ::ExitProcess(kBrokenInvariantExitCode);
+}
 void __throw_bad_alloc() { StubFatal(); }
 void __throw_bad_array_new_length() { StubFatal(); }
 void __throw_length_error(const char*) { StubFatal(); }

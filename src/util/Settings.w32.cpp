@@ -2,25 +2,12 @@
 // registry access addressed by one text path with a root-key name in front.
 #include "util/Settings.h"
 
+#include "util/Handles.h"
 #include "util/Utils.h"
 
 namespace {
 
 const DWORD kValueBuffer = 10241;  // values longer than 10,240 characters are cut
-
-class RegKey {
- public:
-  RegKey() = default;
-  ~RegKey() {
-    if (key_) RegCloseKey(key_);
-  }
-  RegKey(const RegKey&) = delete;
-  RegKey& operator=(const RegKey&) = delete;
-  HKEY* out() { return &key_; }
-  HKEY get() const { return key_; }
- private:
-  HKEY key_ = nullptr;
-};
 
 struct RootName {
   const char* longName;

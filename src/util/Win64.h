@@ -36,7 +36,11 @@ char LocaleSeparator(LCTYPE item, char fallback);
 DateTime LocalDateTime(int* milliseconds = nullptr);
 void YieldX(DWORD ms);
 void WaitPumping(DWORD step, DWORD totalMs);
-void PumpWaitingMessages();  // one pass over the waiting messages, without sleeping
+// One pass over the waiting messages, without sleeping, unless a pass ran in
+// the last 20 ms: each pass costs a trip to the window system (at one per
+// piece of a transfer a large share of its time), and 20 ms still keeps the
+// windows responsive. For loops that work between their passes.
+void PumpWaitingMessages();
 void SetAutoPlaySuppression(bool on);
 UINT AutoPlayCancelMessage();
 bool DevSwitchOn();
@@ -49,6 +53,9 @@ HMODULE LoadSystemLibrary(const char* name);
 // system libraries) to the system folder where the system allows it, or at
 // least takes the current folder out of the search order.
 void RestrictDllSearchToSystem();
+// RestrictDllSearchToSystem, then the system libraries the windows need later
+// are loaded from the system folder and kept. The program entry calls it first.
+void LoadStartupLibraries();
 // An export of a loaded module as a typed function pointer; nullptr when the
 // module is null or does not export the name.
 template <class Fn>

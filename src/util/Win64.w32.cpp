@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "util/Handles.h"
 #include "util/Process.h"
 #include "util/Settings.h"
 #include "util/Utils.h"
@@ -169,7 +170,8 @@ std::string GetExeVersion(const std::string& path) {
   const std::string file = path.empty() ? OwnExePath() : path;
   if (file.empty()) return std::string();
   // Bound by name so that no version.dll next to the program can be loaded.
-  HMODULE ver = LoadSystemLibrary("version.dll");
+  ModuleHandle version(LoadSystemLibrary("version.dll"));  // freed when the version is read
+  HMODULE ver = version.get();
   if (!ver) return std::string();
   typedef DWORD(WINAPI * SizeFn)(LPCSTR, LPDWORD);
   typedef BOOL(WINAPI * InfoFn)(LPCSTR, DWORD, DWORD, LPVOID);
@@ -307,7 +309,14 @@ void YieldX(DWORD ms) {
   Sleep(ms);
 }
 
-void PumpWaitingMessages() { YieldX(0); }
+void PumpWaitingMessages() {
+  static DWORD lastPass = 0;
+  DWORD now = GetTickCount();
+  if (lastPass != 0 && now - lastPass < 20) return;
+  YieldX(0);
+  lastPass = GetTickCount();
+  if (lastPass == 0) lastPass = 1;  // 0 means "never"
+}
 
 void WaitPumping(DWORD step, DWORD totalMs) {
   step = PumpStep(step, totalMs);

@@ -21,12 +21,13 @@ Fault server routes (the last path element is the file name the client sees;
     /nolength/NAME    200 without Content-Length; the body ends when the connection closes
     /zero/NAME        200 with Content-Length: 0
     /short/NAME       Content-Length: size, but only `cut` bytes (default size // 2) are sent
+    /reset/NAME       as /short, then the connection is reset (RST) instead of closed
     /slow/NAME        Content-Length: size, `step` bytes (default 4,096) every `delay` ms
                       (default 50); stops when the client goes away or after 60 s
     /html404/NAME     200 with an HTML "404 Not Found" page (Content-Length set)
     /status/NAME      the status `code` (default 500) with a short HTML body
 """
-import os, shutil, socket, ssl, subprocess, tempfile, threading, time
+import os, shutil, socket, ssl, struct, subprocess, tempfile, threading, time
 import http.server
 import urllib.parse
 
@@ -219,6 +220,14 @@ class _FaultHandler(http.server.BaseHTTPRequestHandler):
             cut = int(q.get('cut', size // 2))
             self._head(200, size, close=True)
             self._send(body(size)[:cut])
+        elif kind == 'reset':
+            cut = int(q.get('cut', size // 2))
+            self._head(200, size, close=True)
+            self._send(body(size)[:cut])
+            time.sleep(0.2)  # let the client take the bytes before the reset
+            # Linger on with a zero time-out: close() sends RST, not FIN.
+            self.connection.setsockopt(socket.SOL_SOCKET, socket.SO_LINGER, struct.pack('ii', 1, 0))
+            self.connection.close()
         elif kind == 'slow':
             step, delay = int(q.get('step', 4096)), int(q.get('delay', 50)) / 1000.0
             data = body(size)

@@ -82,6 +82,14 @@ class Downloads(HttpCase):
         self.assertEqual(r['steps'], '10')
         self.assertTrue(r['last'].startswith('50000/50000 BytesArr'), r['last'])
 
+    def test_window_is_shown_when_the_transfer_starts(self):
+        self.assertEqual(self.download(self.web.url('one.bin'))['visible'], '0')
+        r = self.download(self.web.url('one.bin'), 'one.bin', 'show=1')
+        self.assertEqual((r['ok'], r['visible']), ('1', '1'))
+        # Not for a file that is not there.
+        r = self.download(self.bad.url('zero/one.bin'), 'one.bin', 'show=1')
+        self.assertEqual((r['ok'], r['visible']), ('0', '0'))
+
     def test_process_wide_bar_reaches_the_observer_set_for_it(self):
         r = self.download(self.web.url('small.bin'), 'Prod.exe', 'shared=1')
         # The same start and steps; the process-wide bar is never destroyed, so no finish.
@@ -172,7 +180,7 @@ class Failures(HttpCase):
         url = self.bad.url('short/Prod.exe', size=40000, cut=25000)
         r = self.download(url)
         self.assertEqual(r['ok'], '0')
-        self.assertTrue(r['error'].startswith('Prod.exe?size=40000&cut=25000 --- Error downloading file'), r['error'])
+        self.assertEqual(r['error'], 'Prod.exe?size=40000&cut=25000 --- Error downloading file (25000 of 40000 bytes received)')
         self.assertNotIn('Prod.exe', self.listing())
         temps = self.temp_files()
         self.assertEqual(len(temps), 1)
@@ -181,6 +189,20 @@ class Failures(HttpCase):
         r = self.download(self.web.url('small.bin'))
         self.assertEqual(r['ok'], '1')
         self.assertEqual(self.listing(), ['Prod.exe'])
+
+    def test_connection_reset_mid_body_fails_with_the_reason(self):
+        url = self.bad.url('reset/Prod.exe', size=400000, cut=100000)
+        r = self.download(url)
+        self.assertEqual(r['ok'], '0')
+        # The failing read's own reason, from the system or WinINet (Wine: "Connection reset by peer").
+        self.assertRegex(r['error'], r'^Prod\.exe\?size=400000&cut=100000 --- Error downloading file \(.+\)$')
+        self.assertNotIn('bytes received', r['error'])
+        self.assertNotIn('Prod.exe', self.listing())
+        temps = self.temp_files()
+        self.assertEqual(len(temps), 1)
+        part = self.content(temps[0])
+        self.assertLessEqual(len(part), 100000)
+        self.assertEqual(part, servers.body(400000)[:len(part)])
 
     def test_abort_mid_download(self):
         size = 400000

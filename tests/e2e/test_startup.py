@@ -17,6 +17,13 @@ def make_setup(folder, name, *opts, files=None):
     return out
 
 
+def no_schedule(folder):
+    """An agent settings file (named after the default information file ".ini")
+    without automatic checks: the agent checks only when asked."""
+    with open(os.path.join(folder, '.original'), 'w') as f:
+        f.write('[OriginalSetup]\r\nProbeSecondsInterval=-1\r\n')
+
+
 def read_kv(path):
     out = {}
     with open(path, encoding='latin-1') as f:
@@ -69,10 +76,17 @@ class StartupTest(unittest.TestCase):
         exe = make_setup(self.dir, agent, '--is-agent', '--run-log', '--agent-exe', agent)
         rc, _ = W.run(exe)
         self.assertEqual(rc, 0)
+        # The plain agent started its X_ copy, which writes the same log: end it.
+        x_exe = os.path.join(self.dir, 'X_' + agent)
+        W.run(exe, ['/STOP=0'])
+        self.assertTrue(W.wait_for_file_gone(x_exe, 60))
         log = os.path.join(self.dir, 'X_Tool.AutoUpdate.log')
         self.assertTrue(os.path.exists(log))
         with open(log, 'rb') as f:
-            lines = f.read().decode('latin-1').split('\r\n')
+            # Only the first run of the plain agent: up to its own EXIT line, the copy's lines (" X ") left out.
+            text = f.read().decode('latin-1')
+            text = text[:text.find('\r\n', text.find('=== EXIT === '))]
+            lines = [l for l in text.split('\r\n') if l[23:26] != ' X ']
         msgs = [l[23:] if len(l) > 23 else '' for l in lines]  # stamp(17) blank tid(5)... indent(3)
         joined = '\n'.join(lines)
         self.assertIn('=== START === ' + W.winpath(exe), joined)
@@ -92,11 +106,14 @@ class StartupTest(unittest.TestCase):
         other = W.temp_dir('startup')
         exe2 = make_setup(other, agent, '--is-agent', '--agent-exe', agent)
         W.run(exe2)
+        W.run(exe2, ['/STOP=0'])
+        self.assertTrue(W.wait_for_file_gone(os.path.join(other, 'X_' + agent), 60))
         self.assertFalse(os.path.exists(os.path.join(other, 'X_Tool.AutoUpdate.log')))
 
     def test_main_window_messages_and_two_step_close(self):
         # An agent-role file whose name is neither agent name runs the window.
         exe = make_setup(self.dir, 'Prod.exe', '--is-agent', '--agent-exe', 'Tool.AutoUpdate.exe')
+        no_schedule(self.dir)
         proc = W.spawn(exe)
         report = os.path.join(self.dir, 'msgs.txt')
         try:
@@ -143,6 +160,7 @@ class StartupTest(unittest.TestCase):
         with open(lang, 'w') as f:
             f.write('[ARABIC]\nCharset=178\ns0=Setup RTL\n')
         exe = make_setup(self.dir, 'Rtl.exe', '--is-agent', '--agent-exe', 'Tool.AutoUpdate.exe', '--lang', lang)
+        no_schedule(self.dir)
         report = os.path.join(self.dir, 'rtl.txt')
         proc = W.spawn(exe)
         try:
@@ -170,6 +188,32 @@ class StartupTest(unittest.TestCase):
         self.assertEqual(kv['ltr_style'], '50000000,00000000')
         self.assertEqual(kv['text'], 'Plain')
         self.assertEqual((kv['activity_visible'], kv['activity_shown']), ('0', '1'))
+        self.assertEqual(kv['ended'], '1')
+
+    def test_broken_bounds_check_ends_with_its_own_code_and_says_so(self):
+        result = os.path.join(self.dir, 'fatal.txt')
+        with W.DebugViewer(self.dir) as viewer:
+            rc, _ = W.run(W.helper('runexit'), [W.winpath(result), W.winpath(W.helper('fatalprobe')), '10'])
+            time.sleep(0.5)
+            viewer.close()
+            text = viewer.text()
+        self.assertEqual(rc, 0)
+        with open(result) as f:
+            self.assertEqual(f.read().strip(), 'exit=%d' % 0xDEAD57B1)  # no engine passes out this code
+        self.assertIn(' ==== STUB FATAL: broken invariant, exit code 0xDEAD57B1', text)
+        # An index inside the text is no failure at all.
+        W.run(W.helper('runexit'), [W.winpath(result), W.winpath(W.helper('fatalprobe')), '1'])
+        with open(result) as f:
+            self.assertEqual(f.read().strip(), 'exit=%d' % ord('b'))
+
+    def test_status_font_outlives_its_control(self):
+        # After a setup run the loop ends on a quit message while the window
+        # still stands: its status line must not be left with a freed font.
+        report = os.path.join(self.dir, 'quit.txt')
+        rc, _ = W.run(W.helper('progressprobe'), [W.winpath(report), 'quit'], timeout=60)
+        self.assertEqual(rc, 0)
+        kv = {k: v[0] for k, v in read_kv(report).items()}
+        self.assertEqual(kv['status_font_live'], '1')
         self.assertEqual(kv['ended'], '1')
 
 

@@ -340,6 +340,13 @@ class SystemInfoTest(unittest.TestCase):
         shutil.copy(wineenv.STUB, exe)
         self.assertEqual(probe('sysprobe', 'version', winpath(exe))['version'], stub_resource_version())
 
+    def test_handle_owners(self):
+        out = probe('ownerprobe')
+        for name in ('kernel_open_in_scope', 'kernel_closed_at_scope_end', 'moved_from_is_empty',
+                     'moved_handle_still_open', 'reset_closes', 'release_keeps_open', 'invalid_value_is_no_handle',
+                     'find_none_is_no_handle', 'gdi_live', 'gdi_deleted', 'regkey_opened'):
+            self.assertEqual(out.get(name), '1', name)
+
     def test_screen_density_and_point_sizes(self):
         key = r'HKCU\Control Panel\Desktop'
         for dpi, pt12 in ((96, '16'), (120, '20'), (144, '24')):

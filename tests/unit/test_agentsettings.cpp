@@ -207,7 +207,8 @@ TEST(AgentFiles, BesideTheExecutableNamedByAgentInfo) {
       {"\\\\srv\\share", "|u|upd/Prod.info|P.exe||1|", "\\\\srv\\share\\Prod.info", "\\\\srv\\share\\Prod.original"},
   };
   for (const auto& c : cases) {
-    MemSource empty("");
+    const std::string none;
+    MemSource empty(none);
     TGFileInfo own(empty);
     own.AgentInfo = c.agentInfo;
     const AgentFiles f = AgentFilesFor(c.folder, own);

@@ -15,17 +15,27 @@ TEST(BytesRate, ProgressTextInBytesKbAndMb) {
     int64_t total, done;
     const char* expect;
   } cases[] = {
-      {true, true, 20971520, 5242880, "5.0/20.0 MB"},
-      {true, false, 204800, 1536, "1.5/200.0 KB"},
-      {false, false, 500, 100, "100/500 BytesArr"},
-      {true, false, 2097152, 1264128, "1,234.5/2,048.0 KB"},
+      {true, true, 20971520, 5242880, "5.0/20.0 MB"},       {true, false, 204800, 1536, "1.5/200.0 KB"},
+      {false, false, 500, 100, "100/500 BytesArr"},         {true, false, 2097152, 1264128, "1,234.5/2,048.0 KB"},
       {false, true, 2147483647, 1048576, "1.0/2,048.0 MB"},  // MB wins over KB
-      {false, false, -1, 8192, "8192/-1 BytesArr"},         // no length announced
+      {false, false, -1, 8192, "8192/-1 BytesArr"},          // no length announced
   };
   for (const auto& c : cases) {
     TBytesRate rate(c.kb, c.mb);
     EXPECT_EQ(rate.ProgressText(c.total, c.done, 100, 1000), c.expect);
   }
+}
+
+TEST(BytesRate, DisplayChosenBySize) {
+  const struct {
+    int32_t size;
+    const char* expect;
+  } cases[] = {
+      {102400, "1024/102400 BytesArr"}, {102401, "1.0/100.0 KB"}, {10485760, "1.0/10,240.0 KB"},
+      {10485761, "0.0/10.0 MB"},        {-1, "0.0/0.0 MB"},  // no length: the largest display
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(TBytesRate::ForSize(c.size).ProgressText(c.size, 1024, 1024, 1000), c.expect) << c.size;
 }
 
 TEST(BytesRate, RateFromTheFifthChunkAndAtMostEvery500Ms) {
@@ -51,9 +61,18 @@ TEST(ReceiveChunk, TenthOfSmallFilesAndLargerPiecesForLargeOnes) {
     uint32_t chunk;
     int maximum;
   } cases[] = {
-      {50000, 5000, 11},      {81920, 8192, 11},        {81930, 8192, 12},    {5, 1, 6},
-      {1, 1, 2},              {100, 10, 11},            {819200, 8192, 101},  {1000000, 10000, 101},
-      {20000000, 200000, 101}, {104857600, 262144, 401}, {2147483647, 262144, 8193}, {-1, 262144, 2},
+      {50000, 5000, 11},
+      {81920, 8192, 11},
+      {81930, 8192, 12},
+      {5, 1, 6},
+      {1, 1, 2},
+      {100, 10, 11},
+      {819200, 8192, 101},
+      {1000000, 10000, 101},
+      {20000000, 200000, 101},
+      {104857600, 262144, 401},
+      {2147483647, 262144, 8193},
+      {-1, 262144, 2},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(ReceiveChunkSize(c.size), c.chunk) << c.size;
@@ -133,10 +152,10 @@ TEST(TempNames, OnlyTheTargetsOwnTemporaryFiles) {
     const char* name;
     bool own;
   } cases[] = {
-      {"Prod", "Prod.123", true},           {"Prod", "PROD.4294967295", true}, {"Prod.exe", "prod.EXE.7", true},
-      {"Prod", "Prod.original", false},     {"Prod", "Prod.info", false},      {"Prod", "Prod.", false},
-      {"Prod", "Prod.12a", false},          {"Prod", "Prod.exe.123", false},   {"Prod", "Prod123", false},
-      {"Prod", "Product.123", false},       {"Prod", "Prod", false},           {"Prod.exe", "Prod.exe", false},
+      {"Prod", "Prod.123", true},       {"Prod", "PROD.4294967295", true}, {"Prod.exe", "prod.EXE.7", true},
+      {"Prod", "Prod.original", false}, {"Prod", "Prod.info", false},      {"Prod", "Prod.", false},
+      {"Prod", "Prod.12a", false},      {"Prod", "Prod.exe.123", false},   {"Prod", "Prod123", false},
+      {"Prod", "Product.123", false},   {"Prod", "Prod", false},           {"Prod.exe", "Prod.exe", false},
       {"Prod", "Prod.1 2", false},
   };
   for (const auto& c : cases) EXPECT_EQ(IsDownloadTempName(c.target, c.name), c.own) << c.target << " " << c.name;
@@ -150,10 +169,10 @@ TEST(ErrorPage, TitleWith404OrAnyHtmlDocument) {
   } cases[] = {
       {"<html><head><title>404 Not Found</title></head></html>", true},
       {"<TITLE>Error 404</TITLE>", true},
-      {"<title>Not here</title><p>404</p>", false},           // 404 after the title
-      {"404 <title>Not Found</title>", false},                // first 404 before the title
+      {"<title>Not here</title><p>404</p>", false},             // 404 after the title
+      {"404 <title>Not Found</title>", false},                  // first 404 before the title
       {"<HTML>\r\n<HEAD><TITLE>Welcome</TITLE></HEAD>", true},  // any HTML document
-      {"<HEAD><HTML><TITLE>x</TITLE>", false},                // out of order
+      {"<HEAD><HTML><TITLE>x</TITLE>", false},                  // out of order
       {"<html><body>no title</body></html>", false},
       {"MZ\x90\x00 binary", false},
       {"", false},
@@ -195,8 +214,10 @@ TEST(ProgBar, StartStepsAndFinishReachTheObserverBetweenPumps) {
     bar.Step("2/10 BytesArr");
   }
   ASSERT_EQ(g_events.size(), 4u);
-  const Event expect[] = {{0, 0, 11, 1, 1, "", 1}, {1, 0, 0, 0, 0, "1/10 BytesArr", 3},
-                          {1, 0, 0, 0, 0, "2/10 BytesArr", 5}, {0, 0, 0, 0, 1, "", 7}};
+  const Event expect[] = {{0, 0, 11, 1, 1, "", 1},
+                          {1, 0, 0, 0, 0, "1/10 BytesArr", 3},
+                          {1, 0, 0, 0, 0, "2/10 BytesArr", 5},
+                          {0, 0, 0, 0, 1, "", 7}};
   for (size_t i = 0; i < 4; ++i) {
     const Event& e = g_events[i];
     EXPECT_EQ(e.kind, expect[i].kind) << i;

@@ -6,7 +6,9 @@
 
 #include <cstdio>
 #include <cstring>
+#include <algorithm>
 #include <random>
+#include <type_traits>
 #include <string>
 #include <vector>
 
@@ -627,6 +629,52 @@ TEST(PackXFileInfo, DamagedTextBlocksGiveEmptyBlocks) {
   EXPECT_TRUE(info.AgentInfo.empty());
   EXPECT_EQ(+info.header.FilesCount, 2u);  // the other fields hold what was read
 }
+
+// A source of many bytes that are not stored: zeros everywhere, counting what
+// was asked for, so that a read sized by a hostile length shows up.
+class VastSource : public ByteSource {
+ public:
+  explicit VastSource(std::string head) : head_(std::move(head)) {}
+  uint64_t Size() override { return uint64_t(1) << 33; }
+  size_t ReadSome(uint64_t offset, void* buf, size_t n) override {
+    bytesRead += n;
+    std::memset(buf, 0, n);
+    if (offset < head_.size()) std::memcpy(buf, head_.data() + offset, std::min<uint64_t>(n, head_.size() - offset));
+    return n;
+  }
+  uint64_t bytesRead = 0;
+
+ private:
+  std::string head_;
+};
+
+TEST(PackXFileInfo, TextBlocksAnnouncingMoreThanAFewMiBAreDamage) {
+  // Text blocks are read before the checksum is tested: a length the file
+  // could hold is still refused when no setup writes blocks that large.
+  const uint32_t lengths[] = {pack::kMaxTextBlock + 1, 100u << 20, 0x7FFFFFFFu};
+  for (uint32_t len : lengths) {
+    SCOPED_TRACE(len);
+    std::string head(8, '\0');
+    PutU32LE(&head[0], len);
+    VastSource src(head);
+    std::string blocks[2];
+    EXPECT_FALSE(ReadTextBlocks(src, 0, uint64_t(1) << 32, 2, blocks));
+    EXPECT_TRUE(blocks[0].empty());
+    EXPECT_LT(src.bytesRead, 1u << 20);
+  }
+  // The largest block a setup may carry is still read.
+  std::string head(8, '\0');
+  PutU32LE(&head[0], pack::kMaxTextBlock);
+  VastSource src(head);
+  std::string blocks[2];
+  EXPECT_TRUE(ReadTextBlocks(src, 0, uint64_t(1) << 32, 2, blocks));
+  EXPECT_EQ(blocks[0].size(), pack::kMaxTextBlock);
+}
+
+// The reader keeps a reference to the caller's bytes: a temporary would be
+// gone before the first read, so building one from a temporary cannot compile.
+static_assert(!std::is_constructible<MemSource, std::string&&>::value, "MemSource over a temporary");
+static_assert(std::is_constructible<MemSource, const std::string&>::value, "MemSource over held bytes");
 
 TEST(PackXFileInfo, SameWebTokenNeedsTwoValidEqualTokens) {
   std::mt19937 rng(8);

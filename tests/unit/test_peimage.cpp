@@ -2,6 +2,10 @@
 #include <gtest/gtest.h>
 #include "payload/PeImage.h"
 
+#include <string>
+#include <utility>
+#include <vector>
+
 namespace {
 
 void Put32(std::string& b, size_t at, uint32_t v) {
@@ -52,4 +56,46 @@ TEST(PeImageEnd, NotAnImageOrCutHeaders) {
     MemSource src(c.bytes);
     EXPECT_EQ(PeImageEnd(src), 0u) << c.what;
   }
+}
+
+// Bytes at chosen offsets of a source far larger than 4 GiB; zeros elsewhere.
+class SparseSource : public ByteSource {
+ public:
+  void Put(uint64_t at, const std::string& bytes) { parts_.push_back({at, bytes}); }
+  uint64_t Size() override { return uint64_t(1) << 34; }
+  size_t ReadSome(uint64_t offset, void* buf, size_t n) override {
+    char* out = static_cast<char*>(buf);
+    for (size_t i = 0; i < n; i++) {
+      out[i] = 0;
+      for (auto& p : parts_)
+        if (offset + i >= p.first && offset + i < p.first + p.second.size()) out[i] = p.second[offset + i - p.first];
+    }
+    return n;
+  }
+
+ private:
+  std::vector<std::pair<uint64_t, std::string>> parts_;
+};
+
+std::string Le32Text(uint32_t v) {
+  std::string b(4, '\0');
+  Put32(b, 0, v);
+  return b;
+}
+
+TEST(PeImageEnd, HeaderOffsetsNeverWrapRound) {
+  // e_lfanew near 4 GiB: the fields after "PE" lie beyond 4 GiB, where this
+  // source holds one section ending at 0x3000. Read at the wrapped offsets
+  // (0x4 and 0x14 from the start) they would give other counts.
+  SparseSource src;
+  src.Put(0, "MZ");
+  src.Put(0x3C, Le32Text(0xFFFFFFF0u));
+  src.Put(0xFFFFFFF0u, std::string("PE\0\0", 4));
+  src.Put(0xFFFFFFF4u, Le32Text(1u << 16));  // one section
+  const uint64_t table = 0xFFFFFFF0ull + 24;
+  src.Put(table + 16, Le32Text(0x1000));
+  src.Put(table + 20, Le32Text(0x2000));
+  src.Put(4, Le32Text(7u << 16));      // what a wrapped read of the counts would see
+  src.Put(0x14, Le32Text(0x40));       // and of the optional header's size
+  EXPECT_EQ(PeImageEnd(src), 0x3000u);
 }

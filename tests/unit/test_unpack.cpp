@@ -9,6 +9,7 @@
 
 #include "launcher/StubUtil.h"
 #include "launcher/UnPackCore.h"
+#include "payload/PackFormat.h"
 #include "util/Files.h"
 
 using namespace unpack;
@@ -278,6 +279,23 @@ TEST(UnPackWalk, LyingLengthsAreDamage) {
     EXPECT_TRUE(r.damaged);
     for (auto& f : sink.files) EXPECT_FALSE(f.second.complete) << f.first;
   }
+}
+
+TEST(UnPackWalk, TextBlockLargerThanAnySetupWritesIsDamage) {
+  // The bytes are all there: only the size gives it away.
+  Payload p = MakePayload({TextBlock(std::string(pack::kMaxTextBlock + 1, '|')), TextBlock("|"),
+                           CompressedBlock(Rec("|a.txt|0|", "a"))});
+  RecSink sink;
+  WalkResult r;
+  EXPECT_FALSE(Walk(p, sink, r));
+  EXPECT_TRUE(r.damaged);
+  EXPECT_NE(r.reason.find("text block"), std::string::npos) << r.reason;
+  EXPECT_TRUE(sink.files.empty());
+  Payload fits = MakePayload({TextBlock(std::string(pack::kMaxTextBlock, '|')), TextBlock("|"),
+                              CompressedBlock(Rec("|a.txt|0|", "a"))});
+  RecSink ok;
+  EXPECT_TRUE(Walk(fits, ok, r)) << r.reason;
+  EXPECT_EQ(ok.files["a.txt"].data, "a");
 }
 
 TEST(UnPackWalk, InflationBeyondTheDeclaredTotalStops) {

@@ -89,7 +89,8 @@ int main(int argc, char** argv) {
   if (argc < 2) return 2;
   const std::string cmd = argv[1];
   if (cmd == "files" && argc >= 3) {
-    MemSource none("");
+    const std::string empty;
+    MemSource none(empty);
     TGFileInfo own(none);
     own.AgentInfo = argv[2];
     const AgentFiles f = OwnAgentFiles(own);

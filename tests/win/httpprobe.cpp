@@ -6,6 +6,8 @@
 //       probe's window, whose procedure sets the abort flag, so the abort
 //       arrives through the message dispatch between chunks, as a close does.
 //       shared=1: the process-wide bar instead of a bar of the probe's own.
+//       show=1: a hidden window of the probe is handed over (visible= tells
+//       whether the download showed it).
 //   httpprobe size URL RESULTFILE
 //   httpprobe connected RESULTFILE
 // Every command also writes module= (the WinINet file that got loaded).
@@ -91,18 +93,20 @@ int main(int argc, char** argv) {
     std::string error, data;
     SetTransferAbort(false);
     const std::string user = Option(argc, argv, 5, "user"), pass = Option(argc, argv, 5, "pass");
+    HWND shown = Option(argc, argv, 5, "show") == "1" ? g_window : nullptr;
     if (Option(argc, argv, 5, "shared") == "1") {
       SetDownloadProgressObserver(Observer);
-      ok = HTTP_DownloadFile_Incremental(nullptr, url, target, error, &DownloadProgressBar(), data, user, pass);
+      ok = HTTP_DownloadFile_Incremental(shown, url, target, error, &DownloadProgressBar(), data, user, pass);
     } else {
       TProgBar bar(Observer, PumpWaitingMessages);
-      ok = HTTP_DownloadFile_Incremental(nullptr, url, target, error, &bar, data, user, pass);
+      ok = HTTP_DownloadFile_Incremental(shown, url, target, error, &bar, data, user, pass);
     }
     std::string message;
     ErrorPageMessage(target, data, url, message, Option(argc, argv, 5, "iis") == "1", "fallback");
     out = "ok=" + IntToStr(ok) + "\nerror=" + error + "\nbytes=" + IntToStr(int64_t(data.size())) +
           "\nsteps=" + IntToStr(g_steps) + "\nevents=" + Trim(g_events) + "\nlast=" + g_lastText +
-          "\naborted=" + IntToStr(TransferAborted()) + "\nerrorpage=" + message + "\n";
+          "\naborted=" + IntToStr(TransferAborted()) + "\nvisible=" + IntToStr(IsWindowVisible(g_window) != 0) +
+          "\nerrorpage=" + message + "\n";
     if (target.empty() && !WriteAll(resultFile + ".data", data)) return 3;
   } else if (cmd == "size" && argc >= 4) {
     resultFile = argv[3];

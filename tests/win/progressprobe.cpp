@@ -1,15 +1,19 @@
 // Test program: runs the stub's main window in-process and drives its progress
 // display and status line from a timer, then reports what the controls hold.
-// Usage: progressprobe OUTFILE
+// Usage: progressprobe OUTFILE [quit]
+// quit: the loop ends on a quit message (as after a setup run) with the window
+// still alive; the status line's font must then still be a live object.
 #include <windows.h>
 #include <commctrl.h>
 #include <cstdio>
+#include <string>
 #include "driver/StubGlob.h"
 #include "payload/OwnPayload.h"
 #include "ui/ProgressView.h"
 #include "driver/StubWin.h"
 
 static FILE* g_out = nullptr;
+static bool g_quit = false;
 
 static HWND Child(int index) {
   HWND c = GetWindow(MainWindow(), GW_CHILD);
@@ -43,16 +47,26 @@ static void CALLBACK Drive(HWND, UINT, UINT_PTR id, DWORD) {
   ShowActivityBar();
   std::fprintf(g_out, "activity_shown=%d\n", (GetWindowLongA(activity, GWL_STYLE) & WS_VISIBLE) ? 1 : 0);
   std::fflush(g_out);
-  DestroyWindow(MainWindow());
+  if (g_quit)
+    PostQuitMessage(0);
+  else
+    DestroyWindow(MainWindow());
 }
 
 int main(int argc, char** argv) {
   if (argc < 2 || !(g_out = std::fopen(argv[1], "w"))) return 2;
+  g_quit = argc > 2 && std::string(argv[2]) == "quit";
   // The agent role keeps the window's own timer from starting a setup run.
   ThisIs_AutoUpdateProg = true;
   StubClassName = ".ProgressProbe.";
   SetTimer(nullptr, 0, 300, Drive);
   stub::WinMain();
+  if (g_quit && IsWindow(MainWindow())) {
+    HWND status = GetWindow(MainWindow(), GW_CHILD);
+    HGDIOBJ font = reinterpret_cast<HGDIOBJ>(SendMessageA(status, WM_GETFONT, 0, 0));
+    std::fprintf(g_out, "status_font_live=%d\n", font == nullptr || GetObjectType(font) != 0 ? 1 : 0);
+    DestroyWindow(MainWindow());
+  }
   std::fprintf(g_out, "ended=1\n");
   std::fclose(g_out);
   return 0;

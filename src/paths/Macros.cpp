@@ -30,16 +30,6 @@ bool TakesSeparator(const std::string& text, size_t after) {
   return true;
 }
 
-// Days from 1 January 1970 to the given date of the proleptic Gregorian calendar.
-int64_t DaysFromCivil(int64_t y, int m, int d) {
-  y -= m <= 2;
-  const int64_t era = (y >= 0 ? y : y - 399) / 400;
-  const int64_t yoe = y - era * 400;
-  const int64_t doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-  const int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-  return era * 146097 + doe - 719468;
-}
-
 std::string Two(int v) { return ZeroPad(v, 2); }
 std::string Four(int v) { return ZeroPad(v, 4); }
 

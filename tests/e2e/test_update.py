@@ -480,6 +480,11 @@ class AgentLoopTest(unittest.TestCase):
         product = Product(self.prod)
         self.products.append(product)
         self.start_agent()
+        # an override set at run time (code 25: RestartProcess) must reach the next copy
+        sent = os.path.join(self.inst.root, 'sent.txt')
+        W.run(W.helper('agentsend'), ['.AutoUpdate.X_Prod', W.winpath(sent), '25:1'], timeout=60)
+        with open(sent) as f:
+            self.assertIn('found=1', f.read())
         self.check()
         self.assertTrue(self.wait_end().endswith('Result=TRUE'), self.inst.log())
         engine = read_engine_report(self.report)
@@ -497,6 +502,10 @@ class AgentLoopTest(unittest.TestCase):
         self.assertIn('.. PostMessage(WM_DESTROY)', log)
         self.assertIn('Wait 10 SEC', log)
         self.assertTrue(self.A.wait_until(lambda: os.path.exists(self.inst.x_exe), 30))
+        overrides = '|255|255|255|255|255|1|255|255|'
+        self.assertIn('/_ZZ=99 /WAIT=10 /TRANSIENT=' + overrides, log)
+        self.assertTrue(self.A.wait_until(lambda: 'TransientOverrides=' + overrides in self.inst.log(), 30),
+                        self.inst.log())
 
     @unittest.skipIf(R is None, 'UI robot not built')
     def test_setup_of_another_build_is_deleted_and_never_run(self):
@@ -521,12 +530,13 @@ class AgentLoopTest(unittest.TestCase):
         product = Product(self.prod)
         self.products.append(product)
         self.start_agent()
-        requests_before = len(self.nginx.paths())
         self.check()
         box = R.robot(self.inst.root, 'press', 1, timeout_ms=120000)  # Yes, No
         self.assertTrue(box.found, self.inst.log())
         self.assertTrue(self.wait_end().endswith('Result=FALSE'))
-        self.assertEqual(self.nginx.paths()[requests_before:], [])
+        # the check itself asks the server for the size; the download never starts
+        self.assertNotIn('Download START: ' + self.nginx.url('upd').rstrip('/'), self.inst.log())
+        self.assertFalse(os.path.exists(os.path.join(self.inst.inst, 'ProductSetup.exe')))
         self.assertIsNone(product.ended_at)
         before = len(self.inst.results())
         self.check()

@@ -456,8 +456,10 @@ class AgentLoopTest(unittest.TestCase):
         keys.update(flags)
         self.A.write_ini(os.path.join(self.inst.srv, 'Prod.info'), {'General': {'AutoInform': 0}, 'NewSetup': keys})
 
-    def start_agent(self):
-        env = {'FAKE_ENGINE_OUT': W.winpath(self.report), 'FAKE_ENGINE_ATOM': '1'}
+    def start_agent(self, atom=True):
+        env = {'FAKE_ENGINE_OUT': W.winpath(self.report)}
+        if atom:
+            env['FAKE_ENGINE_ATOM'] = '1'  # the engine signals completion
         rc, _ = W.run(self.inst.exe, [], env=env, timeout=90)
         self.assertEqual(rc, 0)
         self.assertTrue(self.A.wait_until(lambda: os.path.exists(self.inst.x_exe) and self.inst.count('WinMain') >= 1,
@@ -541,3 +543,42 @@ class AgentLoopTest(unittest.TestCase):
         before = len(self.inst.results())
         self.check()
         self.assertEqual(self.inst.wait_result(before), '2 - Too early for retesting')
+
+    def test_other_methods_with_the_real_agent(self):
+        cases = [('Using WM_QUIT', 'quit'), ('Using Terminate Process', None), ("Don't Shut Down", 'running')]
+        for method, reason in cases:
+            with self.subTest(method=method):
+                self.tearDown()
+                self.setUp()
+                self.offer(ShutDownMethod=method)
+                product = Product(self.prod)
+                self.products.append(product)
+                self.start_agent()
+                self.check()
+                self.assertTrue(self.wait_end().endswith('Result=TRUE'), self.inst.log())
+                engine = read_engine_report(self.report)
+                self.assertIn(' /OriginalInfoFile="%s"' % W.winpath(self.inst.info), engine['cmdline'])
+                self.assertEqual(self.version(), '4')
+                self.assertFalse(os.path.exists(os.path.join(self.inst.inst, 'ProductSetup.exe')))
+                if reason == 'running':
+                    self.assertIsNone(product.ended_at)
+                    self.assertEqual(len(wine_pids(os.path.join(self.prod, 'Product.exe'))), 1)
+                else:
+                    self.assertEqual(product.reason(), reason)
+                    self.assertLess(product.ended_at * 1000, int(engine['started']))
+                    self.assertTrue(self.A.wait_until(lambda: wine_pids(os.path.join(self.prod, 'Product.exe')), 30))
+                self.assertTrue(self.A.wait_until(lambda: self.inst.count('WinMain') >= 2, 90), self.inst.log())
+
+    def test_engine_keeping_the_atom_with_the_real_agent(self):
+        self.offer(InformFinish=1)  # a finish box would follow a successful run
+        product = Product(self.prod)
+        self.products.append(product)
+        self.start_agent(atom=False)
+        self.check()
+        self.assertTrue(self.wait_end().endswith('Result=FALSE'), self.inst.log())
+        self.assertEqual(read_engine_report(self.report)['atom'], '1')
+        self.assertEqual(self.version(), '3')
+        self.assertFalse(os.path.exists(os.path.join(self.inst.inst, 'ProductSetup.exe')))
+        self.assertEqual(product.reason(), 'close')
+        self.assertTrue(self.A.wait_until(lambda: wine_pids(os.path.join(self.prod, 'Product.exe')), 30))
+        self.assertNotIn('ReStartAutoUpdateExe', self.inst.log())  # the agent itself keeps running

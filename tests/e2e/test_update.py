@@ -148,6 +148,11 @@ class UpdateRunTest(unittest.TestCase):
         self.setup_name = 'ProductSetup.exe'
 
     def tearDown(self):
+        probe = getattr(self, 'probe', None)
+        if probe is not None and probe.poll() is None:  # a test that failed while the probe waited
+            probe.kill()
+            probe.wait()
+        self.probe = None
         end_products(self.products, self.prod)
 
     # ---- fixture files ----
@@ -198,16 +203,13 @@ class UpdateRunTest(unittest.TestCase):
         e = W.base_env()
         e.update(self.env(atom))
         self.probe_out = os.path.join(self.dir, 'probe.txt')
-        return subprocess.Popen(['wine', os.path.join(self.agent, 'updateprobe.exe'),
+        self.probe = subprocess.Popen(['wine', os.path.join(self.agent, 'updateprobe.exe'),
                                  W.winpath(os.path.join(self.agent, 'Agent.exe')), W.winpath(self.probe_out)]
                                 + list(args), env=e, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        return self.probe
 
     def finish_probe(self, proc, timeout=180):
-        try:
-            proc.wait(timeout)
-        finally:
-            if proc.poll() is None:
-                proc.kill()
+        proc.wait(timeout)
         self.assertEqual(proc.returncode, 0)
         with open(self.probe_out, 'rb') as f:
             text = f.read().decode('latin-1').replace('\r\n', '\n')
@@ -287,19 +289,15 @@ class UpdateRunTest(unittest.TestCase):
         self.fixture('Issue a Message Box')
         product = self.start_product()
         probe = self.spawn_probe()
-        try:
-            first = R.robot(self.dir, 'press', 0, timeout_ms=60000)  # OK while the product still runs
-            self.assertTrue(first.found)
-            self.assertTrue(first.text.strip().endswith('Please close Product.exe to go on.'), first.text)
-            second = R.robot(self.dir, 'none', timeout_ms=60000, after_ms=0)  # asked again
-            self.assertTrue(second.found)
-            product.end()
-            self.assertTrue(W.wait_for_file(product.marker, 30))
-            R.robot(self.dir, 'press', 0, timeout_ms=30000)
-            out, _ = self.finish_probe(probe)
-        finally:
-            if probe.poll() is None:
-                probe.kill()
+        first = R.robot(self.dir, 'press', 0, timeout_ms=60000)  # OK while the product still runs
+        self.assertTrue(first.found)
+        self.assertTrue(first.text.strip().endswith('Please close Product.exe to go on.'), first.text)
+        second = R.robot(self.dir, 'none', timeout_ms=60000, after_ms=0)  # asked again
+        self.assertTrue(second.found)
+        product.end()
+        self.assertTrue(W.wait_for_file(product.marker, 30))
+        R.robot(self.dir, 'press', 0, timeout_ms=30000)
+        out, _ = self.finish_probe(probe)
         engine = self.check_installed(out, product)
         self.assertEqual(product.reason(), 'quitfile')
         self.assertLess(product.ended_at * 1000, int(engine['started']))
@@ -319,15 +317,11 @@ class UpdateRunTest(unittest.TestCase):
         self.fixture('using WM_CLOSE')
         product = self.start_product()
         probe = self.spawn_probe()
-        try:
-            self.assertTrue(self.wait_log('Shut Down Process() - START'))
-            time.sleep(2)  # room for a wrong close request; the assertions below do not depend on it
-            self.assertFalse(os.path.exists(self.report), 'the engine must wait for the product')
-            product.end()
-            out, _ = self.finish_probe(probe)
-        finally:
-            if probe.poll() is None:
-                probe.kill()
+        self.assertTrue(self.wait_log('Shut Down Process() - START'))
+        time.sleep(2)  # room for a wrong close request; the assertions below do not depend on it
+        self.assertFalse(os.path.exists(self.report), 'the engine must wait for the product')
+        product.end()
+        out, _ = self.finish_probe(probe)
         engine = self.check_installed(out, product)
         self.assertEqual(product.reason(), 'quitfile')
         self.assertNotIn('msg=16 ', product.messages())  # no WM_CLOSE
@@ -354,14 +348,10 @@ class UpdateRunTest(unittest.TestCase):
         product = self.start_product()
         requests_before = len(self.nginx.paths())
         probe = self.spawn_probe()
-        try:
-            box = R.robot(self.dir, 'press', 1, timeout_ms=60000)  # Yes, No
-            self.assertTrue(box.found)
-            self.assertTrue(box.text.strip().endswith('A new version of Product is ready.\r\nDownload it now?'), box.text)
-            out, _ = self.finish_probe(probe)
-        finally:
-            if probe.poll() is None:
-                probe.kill()
+        box = R.robot(self.dir, 'press', 1, timeout_ms=60000)  # Yes, No
+        self.assertTrue(box.found)
+        self.assertTrue(box.text.strip().endswith('A new version of Product is ready.\r\nDownload it now?'), box.text)
+        out, _ = self.finish_probe(probe)
         self.assertEqual(out['result'], '0')
         self.assertEqual(self.nginx.paths()[requests_before:], [])
         self.assertFalse(os.path.exists(self.setup_file))
@@ -373,14 +363,10 @@ class UpdateRunTest(unittest.TestCase):
         self.fixture('Using WM_CLOSE', RequestConfirmationBeforeDownload=1, RequestConfirmationBeforeInstall=1)
         product = self.start_product()
         probe = self.spawn_probe('manual')
-        try:
-            box = R.robot(self.dir, 'press', 1, timeout_ms=120000)  # the only box: the restart question; No
-            self.assertTrue(box.found)
-            self.assertEqual(box.text.strip(), 'Product is up to date.\r\nStart PROG_NAME again?')
-            out, _ = self.finish_probe(probe)
-        finally:
-            if probe.poll() is None:
-                probe.kill()
+        box = R.robot(self.dir, 'press', 1, timeout_ms=120000)  # the only box: the restart question; No
+        self.assertTrue(box.found)
+        self.assertEqual(box.text.strip(), 'Product is up to date.\r\nStart PROG_NAME again?')
+        out, _ = self.finish_probe(probe)
         self.check_installed(out, product)
         self.assertEqual(product.reason(), 'close')
         self.assertEqual(self.restarted(), [])

@@ -381,6 +381,19 @@ class UpdateRunTest(unittest.TestCase):
         self.assertIn('Shut Down Process() - START  ()  Method: Issue a Message Box', log)
         self.assertIn('Shut Down Process() - RunningProcess is empty: no process counts as running, no wait', log)
 
+    def test_debug_steps_in_order(self):
+        self.fixture('Using WM_CLOSE')
+        self.start_product()
+        with W.DebugViewer(self.dir) as viewer:
+            out, _ = self.run_probe()
+            viewer.close()
+            text = viewer.text()
+        self.assertEqual(out['result'], '1')
+        steps = [text.find(' ==== PerformAutoUpdate-%d ====' % n) for n in range(4, 14)]
+        self.assertNotIn(-1, steps, text)
+        self.assertEqual(steps, sorted(steps))
+        self.assertIn('TRUE TRUE >%s<' % W.winpath(os.path.join(self.prod, 'Product.exe')), text)
+
     def test_process_that_was_not_running_is_not_started(self):
         self.fixture('Using WM_CLOSE')
         out, _ = self.run_probe()

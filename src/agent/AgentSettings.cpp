@@ -11,16 +11,6 @@ namespace {
 const int64_t kSecondsPerDay = 86400;
 const int64_t kDay0FromUnix = -25569;  // 30 December 1899 counted from 1 January 1970
 
-// Days since 1 January 1970 of a proleptic Gregorian date (H. Hinnant's algorithm).
-int64_t DaysFromCivil(int64_t y, int64_t m, int64_t d) {
-  y -= m <= 2;
-  const int64_t era = (y >= 0 ? y : y - 399) / 400;
-  const int64_t yoe = y - era * 400;
-  const int64_t doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-  const int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-  return era * 146097 + doe - 719468;
-}
-
 void CivilFromDays(int64_t z, DateTime& out) {
   z += 719468;
   const int64_t era = (z >= 0 ? z : z - 146096) / 146097;

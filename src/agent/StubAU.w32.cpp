@@ -3,6 +3,7 @@
 #include "agent/StubAU.h"
 #include "agent/AgentSettings.h"
 #include "agent/StubAURules.h"
+#include "launcher/StubUtil.h"
 #include "payload/OwnPayload.h"
 #include "payload/PackX.h"
 #include "proc/Process.h"
@@ -180,7 +181,10 @@ void ReStartAutoUpdateExe() {
     const std::string command =
         RestartCommand(ExtractFilePath(OwnExePath()), AgentExeName(), Overrides.Text());
     WriteRunLog(".. WinExec - " + command);
-    WinExec(command.c_str(), SW_HIDE);
+    // Not WinExec: it waits until the started program is idle for input, and
+    // the plain agent is not before its wait has run out, so this copy would
+    // still own its window when the new copy looks for one and gives up.
+    if (void* process = StartProgram(command, SW_HIDE)) CloseHandle(process);
     WaitPumping(0, 1000);
     WriteRunLog(".. PostMessage(WM_DESTROY)");
     PostMessageA(MainWindow(), WM_DESTROY, 0, 0);

@@ -44,6 +44,7 @@ std::string ResolveFolder(ChainFolder folder, const FolderSources& src, bool wit
 // Each returns its folder without trailing backslash, or with exactly one
 // when withBackslash is true; none reports an error.
 
+bool SystemLeadByte(unsigned char c);  // a LeadByteTest for the system code page
 std::string SetTrailingBackslash(const std::string& path, bool withBackslash);  // system code page
 std::string GetWinDir(bool withBackslash = false);
 std::string GetSysDir(bool withBackslash = false);

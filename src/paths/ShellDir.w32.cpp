@@ -15,8 +15,6 @@ namespace {
 const UINT kPathBuffer = 261;
 const size_t kShellBuffer = 1025;
 
-bool SystemLeadByte(unsigned char c) { return IsDBCSLeadByte(c) != 0; }
-
 std::string FromBuffer(const char* buf, UINT n) { return n > 0 && n < kPathBuffer ? std::string(buf, n) : std::string(); }
 
 std::string RawWinDir() {
@@ -51,6 +49,8 @@ std::string g_originExe;  // GetOriginExe
 std::string g_originDir;  // GetOriginDir (without trailing backslash)
 
 }  // namespace
+
+bool SystemLeadByte(unsigned char c) { return IsDBCSLeadByte(c) != 0; }
 
 std::string SetTrailingBackslash(const std::string& path, bool withBackslash) {
   return SetTrailingBackslash(path, withBackslash, SystemLeadByte);

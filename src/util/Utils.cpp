@@ -181,13 +181,15 @@ std::string ReplaceAll(const std::string& text, const std::string& part, const s
     out.append(text, from, std::string::npos);
     return out;
   }
-  std::string work(text);
-  size_t from = 0;
-  for (;;) {
-    const size_t p = FindFrom(part, work, from, ignoreCase);
-    if (p == std::string::npos) break;
-    work.erase(p, part.size());
-    from = p >= part.size() - 1 ? p - (part.size() - 1) : 0;
+  // Removal: text that closes up around a removed occurrence is searched
+  // again. Taking the characters one by one and dropping the part whenever
+  // the kept text ends with it removes the same occurrences (the one that
+  // ends first is the one that starts first) in one pass, however many there are.
+  std::string work;
+  work.reserve(text.size());
+  for (char c : text) {
+    work += c;
+    if (work.size() >= part.size() && EndsWith(part, work, ignoreCase)) work.resize(work.size() - part.size());
   }
   return work;
 }
@@ -488,3 +490,13 @@ std::string ChangeFileExt(const std::string& path, const std::string& ext) {
 }
 
 std::string RemoveLastExt(const std::string& name) { return ChangeFileExt(name, ""); }
+
+// H. Hinnant's algorithm.
+int64_t DaysFromCivil(int64_t y, int64_t m, int64_t d) {
+  y -= m <= 2;
+  const int64_t era = (y >= 0 ? y : y - 399) / 400;
+  const int64_t yoe = y - era * 400;
+  const int64_t doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+  const int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+  return era * 146097 + doe - 719468;
+}

@@ -28,6 +28,10 @@ std::string GetWindowTitleText(HWND wnd);
 
 bool ShellOpen(const std::string& file, const std::string& params, int showCmd);
 int64_t MilliClock();
+// An item of the user's locale (LOCALE_SDATE, LOCALE_SMONTHNAME1, ...); empty when it has none.
+std::string LocaleInfoText(LCTYPE item);
+// The first character of a locale item, or the fallback when the locale has none.
+char LocaleSeparator(LCTYPE item, char fallback);
 // The local date and time; the milliseconds go to *milliseconds when given.
 DateTime LocalDateTime(int* milliseconds = nullptr);
 // Dispatches what is queued, without giving up the processor; false when a

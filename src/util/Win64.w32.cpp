@@ -260,6 +260,16 @@ bool ShellOpen(const std::string& file, const std::string& params, int showCmd) 
   return reinterpret_cast<INT_PTR>(r) > 32;
 }
 
+std::string LocaleInfoText(LCTYPE item) {
+  char buf[128] = {0};
+  return GetLocaleInfoA(LOCALE_USER_DEFAULT, item, buf, sizeof(buf)) > 0 ? std::string(buf) : std::string();
+}
+
+char LocaleSeparator(LCTYPE item, char fallback) {
+  const std::string text = LocaleInfoText(item);
+  return text.empty() ? fallback : text[0];
+}
+
 DateTime LocalDateTime(int* milliseconds) {
   SYSTEMTIME st;
   GetLocalTime(&st);

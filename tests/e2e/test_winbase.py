@@ -213,6 +213,17 @@ def reg_query(key, value):
     return m.group(1) if m else None
 
 
+def wine_environment():
+    """The environment variables a program sees in the prefix, names upper-cased."""
+    p = subprocess.run(['wine', 'cmd', '/c', 'set'], env=wineenv.base_env(), capture_output=True, timeout=60)
+    out = {}
+    for line in p.stdout.decode('latin-1').splitlines():
+        if '=' in line:
+            k, v = line.split('=', 1)
+            out[k.upper()] = v.strip()
+    return out
+
+
 class RegValues:
     """Puts registry values in place for a test and restores the old ones."""
 
@@ -628,12 +639,7 @@ class FolderTest(unittest.TestCase):
     def setUpClass(cls):
         wineenv.start()
         cls.folders = probe('dirprobe', 'all')
-        p = subprocess.run(['wine', 'cmd', '/c', 'set'], env=wineenv.base_env(), capture_output=True, timeout=60)
-        cls.winenv = {}
-        for line in p.stdout.decode('latin-1').splitlines():
-            if '=' in line:
-                k, v = line.split('=', 1)
-                cls.winenv[k.upper()] = v.strip()
+        cls.winenv = wine_environment()
 
     def linux(self, winp):
         """Linux path of a C: path in the prefix."""

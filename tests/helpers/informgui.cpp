@@ -79,12 +79,14 @@ void DescribeBox(HWND box) {
   FontReport = r;
 }
 
-// True once the box's controls exist and carry their fonts: the window is
-// shown before its children are made, so a look right then finds none.
+// True once the box's controls exist: the window is shown before its children
+// are made, so a look right then finds none. The button comes after the text
+// control, so its font being set means the text control is complete too (a
+// RichEdit need not answer WM_GETFONT).
 bool PartsReady(HWND box) {
   Parts p;
   EnumChildWindows(box, CollectPart, reinterpret_cast<LPARAM>(&p));
-  if (!p.text || !SendMessageA(p.text, WM_GETFONT, 0, 0)) return false;
+  if (!p.text) return false;
   return !WantButton || (p.button && SendMessageA(p.button, WM_GETFONT, 0, 0));
 }
 

@@ -194,7 +194,16 @@ class AgentTestBase(unittest.TestCase):
         rc, _ = inst.run_plain('/TEST=1')
         self.assertEqual(rc, 0)
         self.assertTrue(wait_until(lambda: len(inst.results()) > before, 60), inst.log())
-        return inst.results()[before]
+        result = inst.results()[before]
+        if result == '6 - OK':
+            # The offer goes on to the update, whose setup here is random bytes:
+            # its token test fails and the error box waits for an answer.
+            ended = inst.count('PerformAutoUpdate() - END')
+            box = R.robot(inst.root, 'press', 0, timeout_ms=60000, after_ms=500)
+            self.assertTrue(box.found, inst.log())
+            self.assertIn('Bad Secret Token!', box.text)
+            self.assertTrue(wait_until(lambda: inst.count('PerformAutoUpdate() - END') > ended, 60), inst.log())
+        return result
 
 
 class CopiesAndSwitchesTest(AgentTestBase):

@@ -35,10 +35,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string bytes(reinterpret_cast<const char*>(data), size);
   MemSource src(bytes);
   pack::TFileInfoRec hdr;
-  ReadHeader(src, hdr);
-  // The gate is computed but not obeyed: the walk must hold on bytes whose
+  unpack::WalkParams gate;
+  // The gate is asked but not obeyed: the walk must hold on bytes whose
   // checksum happens to match too.
-  ChecksumAccepted(PayloadChecksum(src, hdr.HeaderLen), hdr.Checksum);
+  unpack::PreparePayloadWalk(src, hdr, gate);
   uint64_t fileLen = src.Size();
   const uint64_t payloadEnd = IsPEImage(src) ? PayloadEnd(src) : 0;
   if (payloadEnd > 0) fileLen = payloadEnd;
@@ -49,6 +49,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   p.fileLen = fileLen;
   p.stringBlocks = hdr.StringBlocks ? hdr.StringBlocks : 2;
   p.dataLimit = hdr.SpaceNeeded[0];
+  p.records = hdr.FilesCount;
   uint32_t counter = 0;
   MemFolder sink;
   unpack::WalkResult r;

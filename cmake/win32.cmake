@@ -66,3 +66,7 @@ foreach(src ${HELPER_DLL_SOURCES})
   set_target_properties(${name} PROPERTIES PREFIX "" OUTPUT_NAME ${name})
   target_link_options(${name} PRIVATE ${STATIC_LINK})
 endforeach()
+# The planting marker also stands in for WinINet beside a program.
+add_library(WININET SHARED ${CMAKE_SOURCE_DIR}/tests/helpers/dll/USP10.cpp)
+set_target_properties(WININET PROPERTIES PREFIX "" OUTPUT_NAME WININET)
+target_link_options(WININET PRIVATE ${STATIC_LINK})

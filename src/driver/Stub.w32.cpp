@@ -50,6 +50,8 @@ void DoRunStubWin() {
     } else if (ThisIs_X_AutoUpdate_Exe()) {
       WriteRunLog("CheckTestMode");
       CheckTestMode(true);
+      // Overrides handed on by a restart survive it.
+      ApplyTransientSwitch();
       WriteRunLog("WinMain");
       stub::WinMain();
       WriteRunLog("DeleteMySelf");

@@ -3,9 +3,7 @@
 #pragma once
 #include <windows.h>
 
-constexpr UINT wm_ShutDown = 0x463;
-constexpr UINT wm_LocalMsg = 0x464;
-constexpr UINT wm_AgentMsg = 0x465;
+#include "agent/StubAU.h"  // the private messages wm_ShutDown, wm_LocalMsg, wm_AgentMsg
 
 // The system reserves ::WinMain for the program entry, hence the namespace.
 namespace stub {
@@ -13,4 +11,3 @@ void WinMain();  // runs until the work ends
 }
 bool CloseMainWindow();
 void DestroyMainWindow();
-void NotifyListener(WPARAM code, LPARAM value);

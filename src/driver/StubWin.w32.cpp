@@ -23,8 +23,6 @@ namespace {
 
 // Window state, all owned by this file.
 bool g_loopEnd = false;      // set by DestroyMainWindow
-HWND g_listener = nullptr;   // set by wm_LocalMsg
-UINT g_listenerMsg = 0;
 
 constexpr int kWidth = 492, kHeight = 110;
 constexpr UINT_PTR kTimerId = 1;
@@ -74,10 +72,7 @@ LRESULT CALLBACK MainWndProc(HWND wnd, UINT msg, WPARAM wp, LPARAM lp) {
       HandleAgentMsg(30, int32_t(wp));
       break;
     case wm_LocalMsg:
-      g_listener = HWND(wp);
-      g_listenerMsg = UINT(lp);
-      NotifyListener(50, LPARAM(wnd));
-      NotifyListener(51, wm_AgentMsg);
+      AgentLocalMsg(wnd, HWND(wp), UINT(lp));
       break;
     case wm_AgentMsg:
       result = HandleAgentMsg(int32_t(wp), int32_t(lp));
@@ -90,10 +85,6 @@ LRESULT CALLBACK MainWndProc(HWND wnd, UINT msg, WPARAM wp, LPARAM lp) {
 }
 
 }  // namespace
-
-void NotifyListener(WPARAM code, LPARAM value) {
-  if (g_listener && g_listenerMsg) PostMessageA(g_listener, g_listenerMsg, code, value);
-}
 
 void stub::WinMain() {
   ApplySleepSwitch();
@@ -119,6 +110,8 @@ void stub::WinMain() {
                              at.x, at.y, kWidth, kHeight, nullptr, nullptr, inst, nullptr);
   if (OwnFileInfo) SetMsgBoxFont(OwnFileInfo->FontName(), OwnFileInfo->FontSize(), OwnFileInfo->Charset());
 
+  // The downloads' process-wide progress bar drives this window's display.
+  SetDownloadProgressObserver(ShowProgress);
   if (wnd) {
     ShowWindow(wnd, SW_HIDE);
     MSG m;

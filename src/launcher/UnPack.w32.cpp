@@ -30,16 +30,9 @@ class FolderSink : public unpack::ExtractSink {
   FolderSink(const std::string& folder, ExtractProgressFn progress) : folder_(folder), progress_(progress) {}
   ~FolderSink() override { Close(); }
 
-  // Pending messages are dispatched between pieces, but at most every 20 ms:
-  // each dispatch round costs a trip to the window system, and at one per
-  // 64 KiB piece that was a third of the extraction time. 20 ms still keeps
-  // the window responsive.
-  void Pump() override {
-    DWORD now = GetTickCount();
-    if (now - lastPump_ < 20) return;
-    YieldX(0);
-    lastPump_ = GetTickCount();
-  }
+  // Pending messages are dispatched between pieces, at most every 20 ms (at
+  // one round per 64 KiB piece they took a third of the extraction time).
+  void Pump() override { PumpWaitingMessages(); }
 
   void BeginFile(const std::string& name, uint32_t dosDateTime) override {
     Close();
@@ -88,7 +81,6 @@ class FolderSink : public unpack::ExtractSink {
     ErrorMsg(0, target_ + "<P><P>Unable to save Extracted File!<P><P>" + report);
   }
 
-  DWORD lastPump_ = 0;
   std::string folder_;
   ExtractProgressFn progress_;
   std::string target_, errorText_;

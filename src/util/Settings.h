@@ -14,3 +14,6 @@ void SplitRegPath(const std::string& keyPath, HKEY& root, std::string& subKey);
 std::string ReadRegString(const std::string& keyPath, const std::string& valueName, const std::string& def,
                           bool view64);
 std::string LastErrorText();
+// The text of an error code, looked up in messageSource first when given (a
+// library with its own message table, such as WinINet); empty when unknown.
+std::string ErrorCodeText(DWORD code, HMODULE messageSource);

@@ -114,12 +114,14 @@ std::string ReadRegString(const std::string& keyPath, const std::string& valueNa
   return end == std::string::npos ? data : data.substr(0, end);
 }
 
-std::string LastErrorText() {
-  DWORD code = GetLastError();
+std::string ErrorCodeText(DWORD code, HMODULE messageSource) {
   char buf[1024] = {0};
-  DWORD n = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code, 0, buf,
-                           sizeof(buf), nullptr);
+  DWORD flags = FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS;
+  if (messageSource) flags |= FORMAT_MESSAGE_FROM_HMODULE;
+  DWORD n = FormatMessageA(flags, messageSource, code, 0, buf, sizeof(buf), nullptr);
   // The system's texts end in a line break and often a full stop.
   while (n > 0 && (static_cast<unsigned char>(buf[n - 1]) <= ' ' || buf[n - 1] == '.')) --n;
   return std::string(buf, n);
 }
+
+std::string LastErrorText() { return ErrorCodeText(GetLastError(), nullptr); }

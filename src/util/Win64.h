@@ -32,6 +32,11 @@ int64_t MilliClock();
 DateTime LocalDateTime(int* milliseconds = nullptr);
 void YieldX(DWORD ms);
 void WaitPumping(DWORD step, DWORD totalMs);
+// One pass over the waiting messages, without sleeping, unless a pass ran in
+// the last 20 ms: each pass costs a trip to the window system (at one per
+// piece of a transfer a large share of its time), and 20 ms still keeps the
+// windows responsive. For loops that work between their passes.
+void PumpWaitingMessages();
 void SetAutoPlaySuppression(bool on);
 UINT AutoPlayCancelMessage();
 bool DevSwitchOn();

@@ -299,6 +299,15 @@ void YieldX(DWORD ms) {
   Sleep(ms);
 }
 
+void PumpWaitingMessages() {
+  static DWORD lastPass = 0;
+  DWORD now = GetTickCount();
+  if (lastPass != 0 && now - lastPass < 20) return;
+  YieldX(0);
+  lastPass = GetTickCount();
+  if (lastPass == 0) lastPass = 1;  // 0 means "never"
+}
+
 void WaitPumping(DWORD step, DWORD totalMs) {
   step = PumpStep(step, totalMs);
   int64_t deadline = MilliClock() + totalMs;

@@ -21,15 +21,6 @@ def dos_stamp(year, month, day, hour, minute, second):
     return ((year - 1980) << 25 | month << 21 | day << 16 | hour << 11 | minute << 5 | second // 2)
 
 
-def wait_gone(path, timeout=30):
-    t0 = time.monotonic()
-    while time.monotonic() - t0 < timeout:
-        if not os.path.exists(path):
-            return True
-        time.sleep(0.2)
-    return False
-
-
 class SelfDeleteTest(unittest.TestCase):
     def test_exe_and_optionally_its_folder_disappear_after_the_process_ends(self):
         for remove_folder in (0, 1):
@@ -40,14 +31,14 @@ class SelfDeleteTest(unittest.TestCase):
                 shutil.copy(HELPER, exe)
                 rc, _ = W.run(exe, ['selfdelete', str(remove_folder)])
                 self.assertEqual(rc, 0)
-                self.assertTrue(wait_gone(exe), 'the executable stayed')
+                self.assertTrue(W.wait_for_file_gone(exe), 'the executable stayed')
                 if remove_folder:
-                    self.assertTrue(wait_gone(folder), 'the folder stayed')
+                    self.assertTrue(W.wait_for_file_gone(folder), 'the folder stayed')
                 else:
                     time.sleep(1)
                     self.assertTrue(os.path.isdir(folder))
                 batch = os.path.join(W.wine_temp(), '_DEL_ME_.BAT')
-                self.assertTrue(wait_gone(batch), 'the batch file stayed')
+                self.assertTrue(W.wait_for_file_gone(batch), 'the batch file stayed')
 
 
 class WriteTextFileTest(unittest.TestCase):

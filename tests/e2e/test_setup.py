@@ -30,15 +30,19 @@ def linux_path(win):
     raise ValueError(win)
 
 
-def vm_hwm_kib(name):
-    """Largest VmHWM among the processes whose command line names the given exe."""
+def vm_hwm_kib(name, folder):
+    """Largest VmHWM among the processes whose command line names the given exe
+    in the given folder (by its unique last part, which shows in the Linux path
+    and in the Z: path alike: another checkout's run must not count)."""
+    tag = os.path.basename(folder).encode()
     best = 0
     for pid in os.listdir('/proc'):
         if not pid.isdigit():
             continue
         try:
             with open('/proc/%s/cmdline' % pid, 'rb') as f:
-                if name.encode() not in f.read():
+                cmd = f.read()
+                if name.encode() not in cmd or tag not in cmd:
                     continue
             with open('/proc/%s/status' % pid) as f:
                 m = re.search(r'VmHWM:\s+(\d+)', f.read())
@@ -321,7 +325,7 @@ class PayloadTest(SetupCase):
         peak = 0
         try:
             while p.poll() is None:
-                peak = max(peak, vm_hwm_kib('gigsetup.exe'))
+                peak = max(peak, vm_hwm_kib('gigsetup.exe', self.dir))
                 time.sleep(0.1)
         finally:
             if p.poll() is None:

@@ -17,6 +17,13 @@ def make_setup(folder, name, *opts, files=None):
     return out
 
 
+def no_schedule(folder):
+    """An agent settings file (named after the default information file ".ini")
+    without automatic checks: the agent checks only when asked."""
+    with open(os.path.join(folder, '.original'), 'w') as f:
+        f.write('[OriginalSetup]\r\nProbeSecondsInterval=-1\r\n')
+
+
 def read_kv(path):
     out = {}
     with open(path, encoding='latin-1') as f:
@@ -69,10 +76,17 @@ class StartupTest(unittest.TestCase):
         exe = make_setup(self.dir, agent, '--is-agent', '--run-log', '--agent-exe', agent)
         rc, _ = W.run(exe)
         self.assertEqual(rc, 0)
+        # The plain agent started its X_ copy, which writes the same log: end it.
+        x_exe = os.path.join(self.dir, 'X_' + agent)
+        W.run(exe, ['/STOP=0'])
+        self.assertTrue(W.wait_for_file_gone(x_exe, 60))
         log = os.path.join(self.dir, 'X_Tool.AutoUpdate.log')
         self.assertTrue(os.path.exists(log))
         with open(log, 'rb') as f:
-            lines = f.read().decode('latin-1').split('\r\n')
+            # Only the first run of the plain agent: up to its own EXIT line, the copy's lines (" X ") left out.
+            text = f.read().decode('latin-1')
+            text = text[:text.find('\r\n', text.find('=== EXIT === '))]
+            lines = [l for l in text.split('\r\n') if l[23:26] != ' X ']
         msgs = [l[23:] if len(l) > 23 else '' for l in lines]  # stamp(17) blank tid(5)... indent(3)
         joined = '\n'.join(lines)
         self.assertIn('=== START === ' + W.winpath(exe), joined)
@@ -92,11 +106,14 @@ class StartupTest(unittest.TestCase):
         other = W.temp_dir('startup')
         exe2 = make_setup(other, agent, '--is-agent', '--agent-exe', agent)
         W.run(exe2)
+        W.run(exe2, ['/STOP=0'])
+        self.assertTrue(W.wait_for_file_gone(os.path.join(other, 'X_' + agent), 60))
         self.assertFalse(os.path.exists(os.path.join(other, 'X_Tool.AutoUpdate.log')))
 
     def test_main_window_messages_and_two_step_close(self):
         # An agent-role file whose name is neither agent name runs the window.
         exe = make_setup(self.dir, 'Prod.exe', '--is-agent', '--agent-exe', 'Tool.AutoUpdate.exe')
+        no_schedule(self.dir)
         proc = W.spawn(exe)
         report = os.path.join(self.dir, 'msgs.txt')
         try:
@@ -143,6 +160,7 @@ class StartupTest(unittest.TestCase):
         with open(lang, 'w') as f:
             f.write('[ARABIC]\nCharset=178\ns0=Setup RTL\n')
         exe = make_setup(self.dir, 'Rtl.exe', '--is-agent', '--agent-exe', 'Tool.AutoUpdate.exe', '--lang', lang)
+        no_schedule(self.dir)
         report = os.path.join(self.dir, 'rtl.txt')
         proc = W.spawn(exe)
         try:

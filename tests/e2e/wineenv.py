@@ -113,6 +113,15 @@ def wait_for_file(path, timeout=30):
     return False
 
 
+def wait_for_file_gone(path, timeout=30):
+    t0 = time.monotonic()
+    while time.monotonic() - t0 < timeout:
+        if not os.path.exists(path):
+            return True
+        time.sleep(0.05)
+    return False
+
+
 class DebugViewer:
     """The ".ZDebug." viewer helper: collects every debug chunk the stub sends.
 

@@ -74,8 +74,17 @@ int main(int argc, char** argv) {
   g_notes.clear();
 
   std::fprintf(out, "agentmsg6=%ld\n", long(SendMessageA(target, 0x465, 6, 1234)));
-  std::fprintf(out, "agentmsg31=%ld\n", long(SendMessageA(target, 0x465, 31, 2)));
+  // A check now without the manual flag: no question box stands in the way of
+  // the close requests. Its download clears the abort flag, so the closes wait
+  // until the information file's download has ended (notice 40, 2).
+  std::fprintf(out, "agentmsg31=%ld\n", long(SendMessageA(target, 0x465, 31, 1)));
   std::fflush(out);
+  for (int i = 0; i < 300; i++) {
+    bool ended = false;
+    for (auto& n : g_notes) ended = ended || (n.first == 40 && n.second == 2);
+    if (ended) break;
+    Pump(100);
+  }
   if (argc > 3) Pump(DWORD(std::atoi(argv[3])));
 
   PostMessageA(target, WM_CLOSE, 0, 0);

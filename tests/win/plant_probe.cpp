@@ -1,5 +1,6 @@
-// Loads "USP10.dll" the way the test asks and writes the loaded module's path
-// to OUTFILE. Usage: plant_probe.exe plain|system|restricted OUTFILE
+// Loads a system library (default "USP10.dll") the way the test asks and writes
+// the loaded module's path to OUTFILE.
+// Usage: plant_probe.exe plain|system|restricted OUTFILE [LIBRARY]
 //   plain       LoadLibraryA by bare name (the normal search order)
 //   system      LoadSystemLibrary
 //   restricted  RestrictDllSearchToSystem, then LoadLibraryA by bare name
@@ -12,14 +13,15 @@
 
 int main(int argc, char** argv) {
   if (argc < 3) return 2;
+  const char* lib = argc > 3 ? argv[3] : "USP10.dll";
   HMODULE h = nullptr;
   if (std::strcmp(argv[1], "plain") == 0) {
-    h = LoadLibraryA("USP10.dll");
+    h = LoadLibraryA(lib);
   } else if (std::strcmp(argv[1], "system") == 0) {
-    h = LoadSystemLibrary("USP10.dll");
+    h = LoadSystemLibrary(lib);
   } else if (std::strcmp(argv[1], "restricted") == 0) {
     RestrictDllSearchToSystem();
-    h = LoadLibraryA("USP10.dll");
+    h = LoadLibraryA(lib);
   } else {
     return 2;
   }

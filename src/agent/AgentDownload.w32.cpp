@@ -1,0 +1,153 @@
+// Test mode (a registry switch that holds for one day) and the one download
+// routine of the agent: from a drive or network folder or over HTTP, with the
+// token test of a fetched setup or inform file and the user-visible failures.
+#include "agent/StubAU.h"
+#include "agent/AgentSettings.h"
+#include "agent/StubAURules.h"
+#include "net/InetHTTP.h"
+#include "payload/OwnPayload.h"
+#include "payload/PackX.h"
+#include "ui/ProgressView.h"
+#include "ui/ZMsgBox.h"
+#include "util/Files.h"
+#include "util/Settings.h"
+#include "util/Utils.h"
+#include "util/Win64.h"
+#include "util/ZDebug.h"
+
+namespace {
+
+const char kTestModeKey[] = "HKEY_CURRENT_USER\\Software\\Morvane\\Zendra\\AutoUpdate";
+
+bool g_testMode = false;        // CheckTestMode: the day's test mode is on
+std::string g_testFolder;       // CheckTestMode: TestModeURL
+DWORD g_testModeTick = 0;       // CheckTestMode: tick count of the last call
+
+std::string TodayText() { return DateTextDMY(DateTimeFromAgentTime(AgentTimeNow())); }
+
+const char* StatusKey(AUKind kind) { return kind == AU_INFO ? "s31" : kind == AU_UPDATE ? "s32" : "s33"; }
+const char* StatusDefault(AUKind kind) {
+  return kind == AU_INFO     ? "Downloading INFO File..."
+         : kind == AU_UPDATE ? "Downloading UPDATE File..."
+                             : "Downloading INFORM File...";
+}
+
+void ShowStatus(const TAgentSettings& settings, AUKind kind) {
+  SetStatusText(settings.Text(StatusKey(kind), StatusDefault(kind)), settings.FontName(), int(settings.FontSize()),
+                int(settings.CharSet()));
+}
+
+// A file copied from a folder gets a short progress display when the main
+// window shows, so the user sees that something happened.
+void CopyAnimation() {
+  ShowProgress(0, 0, 10, 0, 1, "");
+  for (int i = 0; i < 10; i++) {
+    ShowProgress(1, 0, 0, 0, 0, "");
+    WaitPumping(0, 300);
+  }
+  ShowProgress(0, 0, 0, 0, 0, "");
+}
+
+}  // namespace
+
+bool CheckTestMode(bool force) {
+  const DWORD now = GetTickCount();
+  if (force || now - g_testModeTick > 30000) {
+    const std::string mode = ReadRegString(kTestModeKey, "TestMode", "0", false);
+    const std::string date = ReadRegString(kTestModeKey, "TestModeDate", "", false);
+    g_testFolder = ReadRegString(kTestModeKey, "TestModeURL", "", false);
+    g_testMode = TestModeOn(mode, date, TodayText());
+  }
+  g_testModeTick = now;
+  return g_testMode;
+}
+
+std::string TestModeFolder() { return g_testFolder; }
+
+bool AgentTokenMatches(const std::string& localPath, AUKind kind) {
+  // A token that does not descramble never matches (Descramble would give
+  // a random number text for it).
+  std::string own;
+  if (!OwnFileInfo || !TryDescramble(OwnFileInfo->AgentToken(false), own)) return false;
+  if (kind == AU_UPDATE) {
+    if (!FileExists(localPath)) return false;
+    TGFileInfo other(localPath);
+    std::string theirs;
+    return other.HasMagic() && TryDescramble(other.AgentToken(false), theirs) && theirs == own;
+  }
+  if (kind == AU_INFORM) {
+    if (!FileExists(localPath)) return false;
+    std::string token, notice;
+    SplitInformFile(ReadFilePart(localPath, UINT64_MAX, 0), token, notice);
+    std::string theirs;
+    return TryDescramble(token, theirs) && theirs == own;
+  }
+  return false;
+}
+
+bool DownloadFileAU(const std::string& folderIn, const std::string& fileNameIn, AUKind kind,
+                    std::string& errorText) {
+  bool result = false;
+  std::string content, localPath;
+  errorText.clear();
+  const std::string fileName = ExtractFileName(fileNameIn);
+  const bool testMode = CheckTestMode(false);
+  const std::string folder = testMode ? TestModeFolder() : folderIn;
+  std::string source = folder + "\\" + fileName;
+  DbgPidLn(" DownloadFileAU: " + source);
+  WriteRunLog("TestMode=" + BoolText(testMode));
+  WriteRunLog("Download START: " + source);
+
+  const TAgentSettings settings = AgentSettingsNow();
+  const std::string agentFolder = AgentFilesNow().folder;
+  const bool confirmDownload = AgentInfoNow().RequestConfirmationBeforeDownload();
+  const bool showWindow = kind == AU_UPDATE && confirmDownload && ManualCheckState != 1;
+  if (showWindow && MainWindow()) ShowWindow(MainWindow(), SW_SHOW);
+  ShowStatus(settings, kind);
+
+  if (FileExists(source)) {
+    content = ReadFilePart(source, UINT64_MAX, 0);
+    if (kind != AU_INFO && !content.empty()) {
+      localPath = agentFolder + fileName;
+      WriteTextFile(localPath, content, 0, nullptr, false);
+      if (showWindow) CopyAnimation();
+    }
+  } else if (!testMode && IsInternetConnected()) {
+    WaitPumping(0, 500);
+    source = folder + "/" + fileName;
+    TransferAbort = false;
+    if (kind != AU_INFO) localPath = agentFolder + fileName;
+    HTTP_DownloadFile_Incremental(ManualCheckState == 1 ? MainWindow() : nullptr, source, localPath, errorText,
+                                  &DownloadProgressBar(), content, "", "");
+    WaitPumping(0, 500);
+  }
+  if (showWindow && MainWindow()) ShowWindow(MainWindow(), SW_HIDE);
+  WriteRunLog("Download END:   " + source);
+
+  if (kind == AU_INFO) {
+    if (errorText.empty() && !content.empty()) ErrorPageMessage("", content, source, errorText, false, "");
+    result = errorText.empty() && !content.empty();
+    WriteTextFile(agentFolder + fileName, content, 0, nullptr, false);
+    if (!errorText.empty() && errorText[0] == '3') errorText.clear();
+    return result;
+  }
+
+  if (errorText.empty()) {
+    result = true;
+    if (!AgentTokenMatches(localPath, kind)) {
+      result = false;
+      std::string message;
+      ErrorPageMessage(localPath, "", source, message, false, "Bad Secret Token!");
+      DeleteFileA(localPath.c_str());
+      WriteRunLog("ERROR: " + message);
+      ErrorMsg(0, message, settings.ErrorCaption(), settings.BtnText(), int(settings.CharSet()));
+    }
+  }
+  if (!errorText.empty() && source.size() > 2 && confirmDownload) {
+    const std::string message =
+        DownloadFailureText(TransferAbort, source, settings.Text("s3"), settings.Text("s4"), settings.Text("s5"));
+    WriteRunLog("ATTENTION: " + message);
+    AttentionMsg(0, message, settings.AttentionCaption(), settings.BtnText(), int(settings.CharSet()));
+  }
+  return result;
+}

@@ -1,0 +1,69 @@
+// Platform-free rules of the agent's control side (see StubAURules.h).
+#include "agent/StubAURules.h"
+#include "util/ZSUB.h"
+#include "util/Utils.h"
+
+std::string XCopyExtraArgs(const std::string& transient, const std::string& delay) {
+  if (!delay.empty()) return " /SleepX=" + delay;
+  if (!transient.empty()) return " /TRANSIENTx=" + transient;
+  return std::string();
+}
+
+void ParseListenerSwitch(const std::string& msg, int64_t& window, int64_t& number) {
+  const std::string list = ":" + msg + ":";
+  window = SUB::ItemInt(list, 0, 0);
+  number = SUB::ItemInt(list, 1, 0);
+}
+
+bool TestModeOn(const std::string& testMode, const std::string& testModeDate, const std::string& today) {
+  return testMode == "1" && !today.empty() && testModeDate == today;
+}
+
+bool IsFilePathSource(const std::string& source) {
+  return (source.size() >= 2 && source[1] == ':') || source.compare(0, 2, "\\\\") == 0;
+}
+
+std::string DownloadFailureText(bool aborted, const std::string& source, const std::string& s3,
+                                const std::string& s4, const std::string& s5) {
+  if (aborted) return s3;
+  return (IsFilePathSource(source) ? s4 : s5) + "<P><P>" + source;
+}
+
+std::string CheckNoticeText(const std::string& s22, const std::string& s23, const std::string& s24,
+                            const std::string& folder, bool testMode, const std::string& programName) {
+  const bool drivePath = folder.size() < 2 || folder[1] == ':';
+  std::string text = s22 + (drivePath ? std::string() : s23) + s24;
+  if (testMode) text += "<P><P><T><B>PLEASE NOTE</B> - You are now running in <B>Test Mode</B>!";
+  return ReplaceAll(text, "PROG_NAME", programName);
+}
+
+std::string RestartCommand(const std::string& agentFolder, const std::string& agentExe,
+                           const std::string& transientOverrides) {
+  return agentFolder + agentExe + " /_ZZ=99 /WAIT=10 /TRANSIENT=" + transientOverrides;
+}
+
+void SplitInformFile(const std::string& content, std::string& token, std::string& notice) {
+  // Unscrambling leaves a text without the marker unchanged.
+  const std::string text = ScrambleText(content, false, false);
+  token.clear();
+  notice.clear();
+  size_t bars[4];
+  size_t from = 0;
+  for (int i = 0; i < 4; i++) {
+    size_t p = text.find('|', from);
+    if (p == std::string::npos) {
+      if (i >= 1) token = text.substr(bars[0] + 1, (i >= 2 ? bars[1] : text.size()) - bars[0] - 1);
+      return;
+    }
+    bars[i] = p;
+    from = p + 1;
+  }
+  token = text.substr(bars[0] + 1, bars[1] - bars[0] - 1);
+  notice = text.substr(bars[3] + 1);
+}
+
+int ManualCheckReason(bool testMode, bool connected, const std::string& downloadError) {
+  if (!testMode && !connected) return 1;
+  if (!testMode && !downloadError.empty()) return 2;
+  return 3;
+}

@@ -5,7 +5,9 @@
 // written outside the working folder.
 #include <gtest/gtest.h>
 #include <dirent.h>
+#include <ftw.h>
 #include <sys/stat.h>
+#include <utime.h>
 
 #include <cstdio>
 #include <cstring>
@@ -59,6 +61,24 @@ struct Expected {
   TFileInfoRec hdr{};
 };
 
+// Names in a folder (without "." and "..").
+std::vector<std::string> Names(const std::string& folder) {
+  std::vector<std::string> out;
+  if (DIR* d = opendir(folder.c_str())) {
+    while (dirent* e = readdir(d)) {
+      const std::string name = e->d_name;
+      if (name != "." && name != "..") out.push_back(name);
+    }
+    closedir(d);
+  }
+  return out;
+}
+
+void RemoveTree(const std::string& folder) {
+  nftw(folder.c_str(), [](const char* path, const struct stat*, int, FTW*) { return remove(path); }, 16,
+       FTW_DEPTH | FTW_PHYS);
+}
+
 // The setup's flow on one payload file (a single-file setup): the same gate
 // and walk. Refused is what the user sees as the "Bad CRC!" box. why tells an
 // Other apart.
@@ -87,13 +107,7 @@ Outcome RunSetup(const std::string& path, const std::string& work, const Expecte
     return Outcome::Other;
   }
   std::map<std::string, std::string> got;
-  if (DIR* d = opendir(work.c_str())) {
-    while (dirent* e = readdir(d)) {
-      const std::string name = e->d_name;
-      if (name != "." && name != "..") got[name] = ReadFile(work + "/" + name);
-    }
-    closedir(d);
-  }
+  for (const std::string& name : Names(work)) got[name] = ReadFile(work + "/" + name);
   if (got != want.files) {
     why = "files differ (" + std::to_string(got.size()) + " of " + std::to_string(want.files.size()) + ")";
     return Outcome::Other;
@@ -174,9 +188,12 @@ std::vector<BuiltSetup> BuildSetups(TestDir& dir) {
     stubpack::PackOptions opt;
     opt.stubPath = dir.Write("stub.exe", StubImage());
     opt.outPath = dir.Path(noChecksum ? "nosum.exe" : "setup.exe");
-    for (const auto& f : files)
-      opt.files.push_back({dir.Write(f.first, f.second), f.first, f.first == "Engine.exe" ? "/S" : "",
-                           f.first == "Engine.exe"});
+    for (const auto& f : files) {
+      const std::string source = dir.Write(f.first, f.second);
+      const utimbuf fixed{1600000000, 1600000000};  // same bytes in every run: same counts
+      utime(source.c_str(), &fixed);
+      opt.files.push_back({source, f.first, f.first == "Engine.exe" ? "/S" : "", f.first == "Engine.exe"});
+    }
     opt.langBlocks = "|ENGLISH|s0=Demo|s7=Bad CRC!|";
     opt.agentInfo = "|http://127.0.0.1/|P.info|X_P.exe|AB|0|";
     opt.webInfo = "|http://127.0.0.1/|Full.exe|0|AB|77|";
@@ -199,16 +216,19 @@ std::vector<BuiltSetup> BuildSetups(TestDir& dir) {
 }
 
 // One case in a fresh sandbox: the setup file and the working folder inside
-// it. Afterwards the sandbox holds exactly those two.
+// it. Afterwards the sandbox holds exactly those two. (A sandbox of its own
+// rather than TestDir: a thousand cases would start two shells each.)
 Outcome RunCase(const std::string& bytes, const Expected& want, std::string& why) {
-  TestDir sandbox;
-  const std::string setup = sandbox.Write("setup.exe", bytes);
-  const std::string work = sandbox.Path("work");
-  Outcome o = RunSetup(setup, work, want, why);
-  std::vector<std::string> left = sandbox.List();
-  for (const std::string& name : left)
+  char tmpl[] = "/tmp/damaged-XXXXXX";
+  const std::string sandbox = mkdtemp(tmpl) ? tmpl : "";
+  EXPECT_FALSE(sandbox.empty());
+  const std::string setup = sandbox + "/setup.exe";
+  WriteFile(setup, bytes);
+  Outcome o = RunSetup(setup, sandbox + "/work", want, why);
+  for (const std::string& name : Names(sandbox))
     EXPECT_TRUE(name == "setup.exe" || name == "work") << "written outside the working folder: " << name;
   EXPECT_EQ(ReadFile(setup), bytes) << "the setup file itself was changed";
+  RemoveTree(sandbox);
   return o;
 }
 

@@ -27,6 +27,7 @@ struct MemFolder : unpack::ExtractSink {
     FUZZ_CHECK(current != nullptr);
     current = nullptr;
   }
+  void SkipData(size_t n) override { written += n; }  // bytes of records without a file count too
 };
 
 }  // namespace

@@ -525,10 +525,16 @@ class DialogTest(SetupCase):
             pos = blocks[-1][1]
         texts, records = blocks[:2], blocks[2:]
         rng = random.Random(12)
-        cuts = [('image', 0x180), ('payload-end field', 0xFA), ('text block', texts[1][0] + 6),
+        # A cut inside the image leaves nothing the system can start (the native
+        # matrix covers those); the DOS part and its payload-end field get byte flips here.
+        cuts = [('text block', texts[0][0] + 2), ('text block', texts[1][0] + 6),
                 ('record header', records[0][0] + 2), ('record data', (records[1][0] + records[1][1]) // 2),
-                ('header', len(data) - 30), ('payload-end field', 0xFE), ('record data', records[-1][1] - 3)]
+                ('header', len(data) - 30), ('header', len(data) - 2), ('record data', records[-1][1] - 3)]
         cases = [('cut in %s at %d' % (what, at), data[:at]) for what, at in cuts]
+        for at, x in [(0xFC, 0x01), (0xFD, 0x40), (0xF9, 0x10), (0x60, 0x20)]:
+            flipped = bytearray(data)
+            flipped[at] ^= x
+            cases.append(('image byte %d changed' % at, bytes(flipped)))
         # The header record kept at the new end, the payload-end field pointing at it.
         for what, at in [('text block', texts[0][1]), ('record data', records[0][1]), ('record header', records[1][0] + 3),
                          ('record data', records[2][0] + 40)]:

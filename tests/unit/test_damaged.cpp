@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "../../tools/stubpack/PackWriter.h"
+#include "StubImage.h"
 #include "TestDir.h"
 #include "launcher/UnPackCore.h"
 #include "payload/PackX.h"
@@ -127,17 +128,6 @@ struct Counts {
     }
   }
 };
-
-std::string StubImage() {
-  std::mt19937 rng(3);
-  std::string img(4096, '\0');
-  for (size_t i = 0x200; i < img.size(); ++i) img[i] = char(rng());
-  img[0] = 'M';
-  img[1] = 'Z';
-  img[0x100] = 'P';
-  img[0x101] = 'E';
-  return img;
-}
 
 // Where the parts of a built setup lie.
 struct Layout {

@@ -4,7 +4,7 @@ JOBS ?= $(shell nproc)
 NATIVE := build/native
 WIN32 := build/win32
 
-.PHONY: all deps native win32 test unit e2e demo bench screenshots clean
+.PHONY: all deps native win32 test unit e2e fuzz demo bench screenshots clean
 
 all: native win32
 
@@ -26,6 +26,10 @@ unit: native
 
 e2e: all
 	python3 tests/e2e/run.py
+
+# Fuzz targets (clang, libFuzzer) in build/fuzz, each run FUZZ_SECONDS (default 60).
+fuzz: native
+	bash tools/scripts/fuzz.sh
 
 test: deps all
 	bash tools/scripts/run-tests.sh

@@ -157,42 +157,30 @@ void ExtractFiles(const std::string& payloadPath, const std::string& destFolder,
   for (;;) {
     TFileInfoRec hdr{};
     if (FileExists(path)) {
-      ReadHeader(path, hdr);
-      if (disk == 1) DbgWriteLn("FileInfo.FilesCount=" + UIntToStr(hdr.FilesCount));
-      uint32_t sum = PayloadChecksum(path, hdr.HeaderLen);
-      checksumOk = ChecksumAccepted(sum, hdr.Checksum);
-      if (!checksumOk) break;
-
       BinFile src;  // the C runtime opens it deny-none
       src.Open(path);
-      uint64_t fileLen = src.Size();
-      uint64_t payloadEnd = IsPEImageFile(path) ? PayloadEndOf(path) : 0;
-      if (payloadEnd > 0) fileLen = payloadEnd;
-      DbgWriteLn("FileLen=" + UIntToStr(fileLen));
-
-      if (hdr.Magic == pack::kMagic) {
-        if (disk == 1 && progress) progress(0, 0, static_cast<int>(hdr.FilesCount), 0, 1, std::string());
-        if (!ForceDirectories(destFolder))
-          ErrorMsg(0, destFolder + "<P><P>Unable to create Directory!<P><P>" + LastErrorText());
-        unpack::WalkParams prm;
-        prm.dataOffset = hdr.DataOffset;
-        prm.fileLen = fileLen;
-        prm.stringBlocks = hdr.StringBlocks ? hdr.StringBlocks : 2;
-        prm.dataLimit = hdr.SpaceNeeded[0];
-        unpack::WalkResult walk;
-        FolderSink sink(destFolder, progress);
-        if (!unpack::WalkRecords(src, prm, blockCounter, sink, walk)) {
-          // Checksummed yet unreadable, non-inflating or hostile: never run an
-          // engine on a half-extracted folder.
-          DbgPidLn(" ==== damaged payload " + path + ": " + walk.reason);
-          checksumOk = false;
-          mainProgram.clear();
-          break;
-        }
-        if (walk.mainSet) mainProgram = walk.mainProgram;
-        if (disk == 1 && !agentFile.empty() && EndsWithExe(path))
-          WriteAgentCopy(path, destFolder, agentFile, walk.textBlocksEnd);
+      unpack::WalkParams prm;
+      // A file without its header record, or failing the checksum test, is damaged.
+      checksumOk = unpack::PreparePayloadWalk(src, hdr, prm);
+      if (disk == 1) DbgWriteLn("FileInfo.FilesCount=" + UIntToStr(hdr.FilesCount));
+      if (!checksumOk) break;
+      DbgWriteLn("FileLen=" + UIntToStr(prm.fileLen));
+      if (disk == 1 && progress) progress(0, 0, static_cast<int>(hdr.FilesCount), 0, 1, std::string());
+      if (!ForceDirectories(destFolder))
+        ErrorMsg(0, destFolder + "<P><P>Unable to create Directory!<P><P>" + LastErrorText());
+      unpack::WalkResult walk;
+      FolderSink sink(destFolder, progress);
+      if (!unpack::WalkRecords(src, prm, blockCounter, sink, walk)) {
+        // Checksummed yet unreadable, non-inflating or hostile: never run an
+        // engine on a half-extracted folder.
+        DbgPidLn(" ==== damaged payload " + path + ": " + walk.reason);
+        checksumOk = false;
+        mainProgram.clear();
+        break;
       }
+      if (walk.mainSet) mainProgram = walk.mainProgram;
+      if (disk == 1 && !agentFile.empty() && EndsWithExe(path))
+        WriteAgentCopy(path, destFolder, agentFile, walk.textBlocksEnd);
     }
 
     if (!(hdr.Flags & pack::kFlagMultiDisk)) break;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "payload/PackFormat.h"
+#include "payload/PackX.h"
 #include "util/ZSUB.h"
 #include "util/Utils.h"
 
@@ -275,11 +276,25 @@ bool Damaged(WalkResult& out, const std::string& why, uint64_t pos) {
 
 }  // namespace
 
+bool PreparePayloadWalk(ByteSource& src, pack::TFileInfoRec& hdr, WalkParams& p) {
+  p = WalkParams();
+  const bool magic = ReadHeader(src, hdr);
+  if (!ChecksumAccepted(PayloadChecksum(src, hdr.HeaderLen), hdr.Checksum) || !magic) return false;
+  p.fileLen = src.Size();
+  const uint64_t payloadEnd = IsPEImage(src) ? PayloadEnd(src) : 0;
+  if (payloadEnd > 0) p.fileLen = payloadEnd;
+  p.dataOffset = hdr.DataOffset;
+  p.stringBlocks = hdr.StringBlocks ? hdr.StringBlocks : 2;
+  p.dataLimit = hdr.SpaceNeeded[0];
+  p.records = hdr.FilesCount;
+  return true;
+}
+
 bool WalkRecords(ByteSource& src, const WalkParams& p, uint32_t& blockCounter, ExtractSink& sink,
                  WalkResult& out) {
   out = WalkResult();
-  if (p.fileLen <= kTrailerRoom) return true;
-  const uint64_t end = p.fileLen - kTrailerRoom;  // blocks may not reach into the header record
+  // Blocks may not reach into the header record.
+  const uint64_t end = p.fileLen > kTrailerRoom ? p.fileLen - kTrailerRoom : 0;
   std::vector<char> in(kReadPiece), decoded(kWritePiece);
   Inflater inflater;
   uint64_t pos = p.dataOffset;
@@ -298,12 +313,18 @@ bool WalkRecords(ByteSource& src, const WalkParams& p, uint32_t& blockCounter, E
     if (blockCounter == p.stringBlocks) out.textBlocksEnd = pos;
     if (blockCounter <= p.stringBlocks) continue;
 
+    out.records++;
     RecordConsumer rc(sink, out, p.dataLimit);
     RecordReader rr(src, sink, in, decoded, inflater);
     std::string reason;
     bool ok = l > 0 ? rr.Compressed(data, len, rc, reason) : rr.Stored(data, len, rc, reason);
     if (!ok) return Damaged(out, reason.empty() ? out.reason : reason, data - 4);
   }
+  // Only the count tells a file cut at a block boundary (or one whose text
+  // blocks swallowed its records) from a whole one.
+  if (p.records >= 0 && out.records != static_cast<uint64_t>(p.records))
+    return Damaged(out, "the file holds " + UIntToStr(out.records) + " records, its header says " +
+                            IntToStr(p.records), pos);
   return true;
 }
 

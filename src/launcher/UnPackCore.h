@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "payload/PackFormat.h"
 #include "util/FileIO.h"
 
 namespace unpack {
@@ -53,6 +54,7 @@ struct WalkParams {
   uint64_t fileLen = 0;       // file size, or the payload end of a PE image
   uint32_t stringBlocks = 2;  // text blocks before the first file record (counted over all disks)
   uint64_t dataLimit = 0;     // most file bytes this payload may produce (its header's total)
+  int64_t records = -1;       // file records this file holds (its header's FilesCount); -1: not checked
 };
 
 struct WalkResult {
@@ -64,11 +66,21 @@ struct WalkResult {
   uint64_t textBlocksEnd = 0;  // position after the last text block, 0 when not in this file
   uint32_t files = 0;          // file records handed to the sink
   uint64_t dataBytes = 0;      // file bytes handed to the sink
+  uint32_t records = 0;        // file-record blocks walked in this file
 };
+
+// The gate before the records of one payload file are walked: the header
+// record carries the magic value and the checksum test passes. Fills hdr and
+// the walk's parameters (the record count included: a file cut at a block
+// boundary, or whose text-block count was damaged, is caught by the walk).
+// False means damaged; a file without a readable header never passes, even
+// when the stored and the computed checksum agree on nothing (both 0).
+bool PreparePayloadWalk(ByteSource& src, pack::TFileInfoRec& hdr, WalkParams& p);
 
 // Walks the blocks of one payload file. blockCounter carries on from earlier
 // disks. Returns false (and sets damaged) when a block cannot be read in full,
-// does not inflate, inflates beyond dataLimit, or names a hostile file; the
+// does not inflate, inflates beyond dataLimit, names a hostile file, or when
+// the file holds another number of records than p.records says; the
 // sink then has nothing of the offending record beyond what came before.
 bool WalkRecords(ByteSource& src, const WalkParams& p, uint32_t& blockCounter, ExtractSink& sink,
                  WalkResult& out);

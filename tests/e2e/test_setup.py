@@ -510,6 +510,63 @@ class DialogTest(SetupCase):
                 work = os.path.join(temp, 'SETUP_%d' % (dos_time(os.path.getmtime(exe)) & 0xFFFF))
                 self.assertFalse(os.path.exists(work), 'the working folder stayed')
 
+    def test_sample_of_damaged_setups_is_refused_or_extracts_identically(self):
+        """30 damaged copies of one setup (cuts in every part, random byte flips):
+        each shows "Bad CRC!" and runs nothing, or runs the engine on identical files."""
+        import random
+        files = product(os.path.join(self.dir, 'p'))
+        data = open(pack(os.path.join(self.dir, 'base.exe'), files), 'rb').read()
+        hdr = S.read_header(data)
+        blocks = []  # (start, end) of every block after the image
+        pos = hdr['DataOffset']
+        while pos + 4 <= hdr['offset']:
+            n, = struct.unpack_from('<i', data, pos)
+            blocks.append((pos, pos + 4 + abs(n)))
+            pos = blocks[-1][1]
+        texts, records = blocks[:2], blocks[2:]
+        rng = random.Random(12)
+        # A cut inside the image leaves nothing the system can start (the native
+        # matrix covers those); the DOS part and its payload-end field get byte flips here.
+        cuts = [('text block', texts[0][0] + 2), ('text block', texts[1][0] + 6),
+                ('record header', records[0][0] + 2), ('record data', (records[1][0] + records[1][1]) // 2),
+                ('header', len(data) - 30), ('header', len(data) - 2), ('record data', records[-1][1] - 3)]
+        cases = [('cut in %s at %d' % (what, at), data[:at]) for what, at in cuts]
+        for at, x in [(0xFC, 0x01), (0xFD, 0x40), (0xF9, 0x10), (0x60, 0x20)]:
+            flipped = bytearray(data)
+            flipped[at] ^= x
+            cases.append(('image byte %d changed' % at, bytes(flipped)))
+        # The header record kept at the new end, the payload-end field pointing at it.
+        for what, at in [('text block', texts[0][1]), ('record data', records[0][1]), ('record header', records[1][0] + 3),
+                         ('record data', records[2][0] + 40)]:
+            mended = bytearray(data[:at] + data[hdr['offset']:])
+            struct.pack_into('<I', mended, 0xFC, len(mended))
+            cases.append(('cut in %s at %d, header kept' % (what, at), bytes(mended)))
+        while len(cases) < 30:
+            at = rng.randrange(len(data))
+            flipped = bytearray(data)
+            flipped[at] ^= rng.randrange(1, 256)
+            cases.append(('byte %d changed' % at, bytes(flipped)))
+        counts = {'refused': 0, 'identical': 0}
+        for what, content in cases:
+            with self.subTest(what):
+                exe = os.path.join(self.dir, 'setup.exe')
+                open(exe, 'wb').write(content)
+                shutil.rmtree(self.copy, ignore_errors=True)
+                p = self.start(exe)
+                box = R.robot(self.dir, 'press', 0, timeout_ms=8000, after_ms=500)
+                if box.found:
+                    self.assertIn('Bad CRC!', box.text)
+                    self.assertEqual(self.finish(p), 0)
+                    self.assertFalse(self.engine_ran(), 'the engine ran on a damaged payload')
+                    counts['refused'] += 1
+                else:
+                    self.finish(p)
+                    self.assertTrue(self.engine_ran(), 'neither refused nor run')
+                    self.assert_product_seen(read_report(self.report), files)
+                    counts['identical'] += 1
+        print('\ndamaged sample under Wine: %(refused)d refused, %(identical)d identical' % counts)
+        self.assertEqual(counts['refused'] + counts['identical'], 30)
+
     def test_only_the_first_failed_write_is_reported(self):
         files = product(os.path.join(self.dir, 'p'))
         base = open(pack(os.path.join(self.dir, 'base.exe'), files), 'rb').read()

@@ -13,6 +13,7 @@
 
 // The builder and scanner are tool sources outside the core library; they
 // are compiled into the test binary here so they run under the sanitizers.
+#include "StubImage.h"
 #include "TestDir.h"
 #include "../../tools/stubpack/PackScan.cpp"
 #include "../../tools/stubpack/PackWriter.cpp"
@@ -23,18 +24,6 @@ using namespace stubpack;
 using namespace pack;
 
 namespace {
-
-
-std::string StubImage() {
-  std::mt19937 rng(3);
-  std::string img(4096, '\0');
-  for (size_t i = 0x200; i < img.size(); ++i) img[i] = char(rng());
-  img[0] = 'M';
-  img[1] = 'Z';
-  img[0x100] = 'P';
-  img[0x101] = 'E';
-  return img;
-}
 
 // A setup with a compressible main program, random bytes and an empty file.
 struct Built {

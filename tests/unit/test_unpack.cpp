@@ -563,3 +563,77 @@ TEST(FilesText, WriteChunkSize) {
                {1024, 1024},      {1025, 1024}};
   for (const Case& c : cases) EXPECT_EQ(WriteChunkSize(c.len), c.chunk) << c.len;
 }
+
+// A file cut exactly at a block boundary, or whose text-block count grew so
+// that the records read as text, walks without a broken block: only the
+// record count of the header tells it from a whole file.
+TEST(UnPackWalk, RecordCountOfTheHeaderCatchesMissingRecords) {
+  std::vector<std::string> blocks = SoundBlocks();  // 2 text blocks, 4 records
+  struct Case {
+    const char* what;
+    size_t keep;            // blocks kept
+    uint32_t stringBlocks;  // as the header says
+    int64_t records;        // FilesCount
+    bool ok;
+  } cases[] = {
+      {"whole", 6, 2, 4, true},
+      {"count not checked", 4, 2, -1, true},
+      {"last record cut off", 5, 2, 4, false},
+      {"all records cut off", 2, 2, 4, false},
+      {"a text block cut off", 1, 2, 4, false},
+      {"text-block count damaged", 6, 250, 4, false},
+      {"count damaged", 6, 2, 9, false},
+      {"no records, none announced", 2, 2, 0, true},
+  };
+  for (const Case& c : cases) {
+    Payload p = MakePayload(std::vector<std::string>(blocks.begin(), blocks.begin() + c.keep), c.stringBlocks);
+    p.params.records = c.records;
+    RecSink sink;
+    WalkResult r;
+    EXPECT_EQ(Walk(p, sink, r), c.ok) << c.what << ": " << r.reason;
+    EXPECT_EQ(r.damaged, !c.ok) << c.what;
+  }
+}
+
+// What the gate lets through: only a file with its header record that passes
+// the checksum test. Short files once passed because nothing was read on
+// either side (stored 0, summed 0) or the sum of missing blocks was the
+// "no checksum" value.
+TEST(UnPackGate, FileWithoutHeaderIsDamagedWhateverTheSum) {
+  std::string pe(4096, '\0');
+  pe[0] = 'M';
+  pe[1] = 'Z';
+  pe[0x100] = 'P';
+  pe[0x101] = 'E';
+  pe[pack::kPayloadEndLo] = char(0x80);  // the payload would end at 0x3080
+  pe[pack::kPayloadEndLo + 1] = char(0x30);
+  const std::string cases[] = {"", "M", "MZ\x01\x02", pe.substr(0, 512), pe, std::string(300, '\0')};
+  for (const std::string& bytes : cases) {
+    MemSource src(bytes);
+    pack::TFileInfoRec hdr;
+    WalkParams p;
+    EXPECT_FALSE(PreparePayloadWalk(src, hdr, p)) << bytes.size() << " bytes";
+  }
+}
+
+TEST(UnPackGate, SoundDiskFileFillsTheWalk) {
+  // A disk file: records, then the header record with the checksum test off.
+  std::string bytes = StoredBlock(Rec("|a.txt|0|", "abc"));
+  pack::TFileInfoRec h{};
+  h.StringBlocks = 2;
+  h.DataOffset = 0;
+  h.FilesCount = 1;
+  h.Magic = pack::kMagic;
+  h.Checksum = pack::kNoChecksum;
+  h.SpaceNeeded[0] = 3;
+  h.HeaderLen = pack::kHeaderLen;
+  bytes.append(reinterpret_cast<const char*>(&h), sizeof h);
+  MemSource src(bytes);
+  pack::TFileInfoRec hdr;
+  WalkParams p;
+  ASSERT_TRUE(PreparePayloadWalk(src, hdr, p));
+  EXPECT_EQ(p.fileLen, bytes.size());
+  EXPECT_EQ(p.records, 1);
+  EXPECT_EQ(p.dataLimit, 3u);
+  EXPECT_EQ(p.stringBlocks, 2u);
+}

@@ -4,7 +4,8 @@
 set -euo pipefail
 PKGS="cmake make g++ googletest libgtest-dev zlib1g-dev python3
 g++-mingw-w64-i686 libz-mingw-w64-dev wine wine32:i386 xvfb xauth x11-utils
-imagemagick nsis osslsigncode openssl fonts-dejavu-core nginx curl"
+imagemagick nsis osslsigncode openssl fonts-dejavu-core nginx curl
+clang libclang-rt-14-dev"
 missing=""
 for p in $PKGS; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"

@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
-# make test: native unit tests (ASan/UBSan), then the Win32 build under Wine.
+# make test: native unit tests (ASan/UBSan), the Win32 build under Wine, a short fuzz round.
 set -uo pipefail
 cd "$(dirname "$0")/../.."
 rc=0
 (cd build/native && ctest --output-on-failure -j "$(nproc)") || rc=1
 python3 tests/e2e/run.py || rc=1
+# Every fuzz target a few seconds: they keep building and keep passing.
+FUZZ_SECONDS=2 bash tools/scripts/fuzz.sh || rc=1
 unit=$(cd build/native && ctest -N | sed -n 's/^Total Tests: //p')
 echo "unit tests: ${unit:-0} run (see ctest summary above)"
 exit $rc

@@ -187,6 +187,10 @@ class AgentTestBase(unittest.TestCase):
                         inst.log())
         return before
 
+    # True where a test's offers point at random bytes: an "OK" then goes on to
+    # an update whose token test fails, and check() answers its error box.
+    offers_fail_the_token = False
+
     def check(self, inst):
         """Asks the running X_ copy for a check now (/TEST=1) and returns the
         result line it writes."""
@@ -195,7 +199,7 @@ class AgentTestBase(unittest.TestCase):
         self.assertEqual(rc, 0)
         self.assertTrue(wait_until(lambda: len(inst.results()) > before, 60), inst.log())
         result = inst.results()[before]
-        if result == '6 - OK':
+        if result == '6 - OK' and self.offers_fail_the_token:
             # The offer goes on to the update, whose setup here is random bytes:
             # its token test fails and the error box waits for an answer.
             ended = inst.count('PerformAutoUpdate() - END')
@@ -437,6 +441,8 @@ class RestartTest(AgentTestBase):
 class CheckResultsTest(AgentTestBase):
     """Every result code of the check, through real files and a real server."""
 
+    offers_fail_the_token = True
+
     def test_codes_over_http(self):
         root = W.temp_dir('agentsrv')
         with servers.Nginx(root) as web:
@@ -507,6 +513,8 @@ class CheckResultsTest(AgentTestBase):
 
 
 class TestModeTest(AgentTestBase):
+    offers_fail_the_token = True
+
     def tearDown(self):
         W.reg('delete', TEST_KEY, '/f')
 

@@ -269,6 +269,10 @@ class AutoInformTest(A.AgentTestBase):
         self.assertTrue(A.wait_until(lambda: 'PerformAutoUpdate() - START' in inst.log(), 60), inst.log())
         self.assertNotIn('PerformAutoInform() - START', inst.log())
         self.assertFalse(R.robot(inst.root, cls=INFORM_CLASS, timeout_ms=500, after_ms=0).found)
+        # The offered update is random bytes: the update refuses it with a box.
+        box = R.robot(inst.root, 'press', 0, timeout_ms=60000, after_ms=500)
+        self.assertIn('Bad Secret Token!', box.text)
+        self.assertTrue(A.wait_until(lambda: 'PerformAutoUpdate() - END' in inst.log(), 60), inst.log())
         self.assertFalse(os.path.exists(os.path.join(inst.inst, 'Prod.inform')))
         self.assertEqual(opened(inst.root, []), [])
         self.assertTrue(inst.stop_x())

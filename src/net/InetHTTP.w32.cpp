@@ -34,8 +34,21 @@ struct WinInetApi {
 };
 WinInetApi g_inet;  // bound by Inet() on first use, cleared by ReleaseWinINet
 
+// WinINet and its socket layer load these by bare name only when the first
+// connection is made, past the default-directories setting on some loaders;
+// held from the system folder for the life of the process, those loads find
+// them in memory instead of searching the program's folder.
+void HoldWinInetDependencies() {
+  static bool held = false;
+  if (held) return;
+  held = true;
+  static const char* const kLate[] = {"iphlpapi.dll", "nsi.dll", "dnsapi.dll", "mpr.dll"};
+  for (const char* name : kLate) LoadSystemLibrary(name);
+}
+
 const WinInetApi& Inet() {
   if (!g_inet.lib) {
+    HoldWinInetDependencies();
     g_inet.lib = LoadSystemLibrary("wininet.dll");
     if (g_inet.lib) {
       HMODULE m = g_inet.lib;

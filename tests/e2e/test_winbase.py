@@ -4,6 +4,7 @@ import os, re, shutil, subprocess, sys, unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import wineenv
+import robot
 from wineenv import helper, winpath
 
 
@@ -568,6 +569,8 @@ def pe_imports(path):
     return names
 
 
+
+
 class LibraryPlantingTest(unittest.TestCase):
     """A setup usually starts from a downloads folder where anyone can drop a
     DLL: the stub must only ever load system libraries from the system folder."""
@@ -623,12 +626,165 @@ class LibraryPlantingTest(unittest.TestCase):
     def test_stub_imports_only_known_system_libraries(self):
         # Implicit imports are resolved before any code runs, from the exe's
         # folder first, unless the system keeps the DLL in its known list.
-        known = {'kernel32.dll', 'user32.dll', 'gdi32.dll', 'advapi32.dll', 'shell32.dll', 'msvcrt.dll',
-                 'ole32.dll', 'oleaut32.dll', 'comdlg32.dll', 'shlwapi.dll', 'ws2_32.dll', 'imagehlp.dll',
-                 'comctl32.dll'}  # comctl32: the manifest binds it to the side-by-side store
         imports = {n.lower() for n in pe_imports(wineenv.STUB)}
         self.assertIn('kernel32.dll', imports)
-        self.assertEqual(imports - known, set())
+        self.assertEqual(imports - self.IMPORTS, set())
+
+    # The stub's own imports (checked above): known to the system, or, for
+    # msvcrt, shlwapi and ws2_32, dependencies of known libraries, which the
+    # loader also takes from the system folder.
+    IMPORTS = {'kernel32.dll', 'user32.dll', 'gdi32.dll', 'advapi32.dll', 'shell32.dll', 'msvcrt.dll',
+               'ole32.dll', 'oleaut32.dll', 'comdlg32.dll', 'shlwapi.dll', 'ws2_32.dll', 'imagehlp.dll',
+               'comctl32.dll'}  # comctl32: the manifest binds it to the side-by-side store
+    # Known on XP, 7 and 10 alike, or part of the loader itself.
+    # combase, sechost, shcore, win32u and ucrtbase exist only where they are
+    # dependencies of known libraries (7 and 10); zlib1 is Wine's own.
+    ALWAYS_KNOWN = {'ntdll.dll', 'kernelbase.dll', 'rpcrt4.dll', 'kernel32.dll', 'user32.dll', 'gdi32.dll',
+                    'advapi32.dll', 'shell32.dll', 'ole32.dll', 'oleaut32.dll', 'comdlg32.dll', 'imagehlp.dll',
+                    'combase.dll', 'sechost.dll', 'shcore.dll', 'win32u.dll', 'ucrtbase.dll', 'zlib1.dll'}
+    # Every other library the process loads in its two roles (WINEDEBUG=+loaddll
+    # on a setup with its message box and on an X_ agent checking over HTTP),
+    # and what the theme, rich-edit, WinINet and crypto libraries load late on
+    # Windows itself.
+    # Wine's own user32 and comctl32 import imm32 and version, so the loader
+    # binds them before the program's first instruction: no code of the
+    # program can choose their folder. On Windows imm32 is known (7, 10) or
+    # comes with user32 (XP); the stub itself takes version from the system folder.
+    BEFORE_ENTRY = {'imm32.dll', 'version.dll'}
+    # Wine's user32 tries a bare-name uxtheme.dll for its theme hooks when the
+    # first window class is registered (by comctl32, before the entry) and
+    # lets it go when the hooks are missing; Windows takes it from the system.
+    WINE_USER32 = {'uxtheme.dll'}
+    PLANTED = frozenset({
+        # loaded in the runs
+        'msimg32.dll', 'msls31.dll', 'riched20.dll', 'riched32.dll', 'usp10.dll', 'uxtheme.dll',
+        'dnsapi.dll', 'iphlpapi.dll', 'mpr.dll', 'nsi.dll', 'psapi.dll', 'wininet.dll',
+        # loaded on Windows by the same libraries, or named by the program
+        'shfolder.dll', 'dwmapi.dll', 'urlmon.dll', 'iertutil.dll', 'secur32.dll', 'crypt32.dll', 'msasn1.dll',
+        'rasapi32.dll', 'sensapi.dll', 'winhttp.dll', 'bcrypt.dll', 'cryptbase.dll', 'userenv.dll'})
+
+    def planted_env(self):
+        stems = ','.join(n[:-4] for n in self.PLANTED)
+        return {'WINEDLLOVERRIDES': 'mscoree,mshtml=;%s=n,b' % stems, 'PLANT_MARKER': winpath(self.marker)}
+
+    def plant(self, folder):
+        for name in self.PLANTED:
+            shutil.copy(os.path.join(wineenv.WIN32, 'USP10.dll'), os.path.join(folder, name))
+
+    def traced(self, exe, args, log):
+        """Starts exe with the planted names native-first, its library loads
+        (and those of the programs it starts) going to the file log."""
+        env = dict(wineenv.base_env(), **self.planted_env())
+        env['WINEDEBUG'] = '+loaddll'
+        with open(log, 'wb') as f:
+            return subprocess.Popen(['wine', exe] + list(args), env=env, stdout=subprocess.DEVNULL, stderr=f)
+
+    def loaded_paths(self, *logs):
+        paths = set()
+        for log in logs:
+            with open(log, 'rb') as f:
+                text = f.read().decode('latin-1')
+            paths |= {p.replace('\\\\', '\\').lower() for p in re.findall(r'Loaded L"([^"]+)"', text)}
+        return paths
+
+    def setup_role(self):
+        """A setup whose payload is damaged: the check, the "Bad CRC!" box
+        (drawn with the theme), answered."""
+        folder = wineenv.temp_dir('plantsetup')
+        readme = os.path.join(folder, 'readme.bin')
+        with open(readme, 'wb') as f:
+            f.write(os.urandom(4000))
+        exe = os.path.join(folder, 'setup.exe')
+        wineenv.stubpack('build', '--stub', wineenv.STUB, '-o', exe, readme)
+        with open(exe, 'r+b') as f:
+            f.seek(-2000, os.SEEK_END)
+            byte = f.read(1)[0]
+            f.seek(-2000, os.SEEK_END)
+            f.write(bytes([byte ^ 0x55]))
+        self.plant(folder)
+        log = os.path.join(self.dir, 'setup-loads.txt')
+        p = self.traced(exe, [], log)
+        try:
+            box = robot.robot(folder, 'press', 0, timeout_ms=60000, after_ms=500)
+            self.assertTrue(box.found, 'no message box')
+            self.assertIn('Bad CRC!', box.text)
+            self.assertEqual(p.wait(60), 0)
+        finally:
+            if p.poll() is None:
+                p.kill()
+        return log
+
+    def agent_role(self):
+        """An X_ agent checking over HTTP against nginx: the notice, the
+        download, the result box."""
+        import test_agent, servers
+        srv = wineenv.temp_dir('plantsrv')
+        with servers.Nginx(srv) as web:
+            inst = test_agent.Install(url=web.url('upd'))
+            inst.write_settings()
+            self.plant(inst.inst)
+            log = os.path.join(self.dir, 'agent-loads.txt')
+            p = self.traced(inst.exe, ['/TEST=2'], log)
+            try:
+                for _ in range(2):
+                    box = robot.robot(inst.root, 'press', 0, timeout_ms=60000, after_ms=500)
+                    self.assertTrue(box.found, inst.log())
+                self.assertTrue(test_agent.wait_until(lambda: not os.path.exists(inst.x_exe), 60), 'X_ copy still there')
+                p.wait(60)
+            finally:
+                if p.poll() is None:
+                    p.kill()
+                if os.path.exists(inst.x_exe):
+                    test_agent.kill_copy(inst.x_exe)
+        self.assertIn('GetOkToPerformAU = 0 - Error downloading .INFO file', inst.log())
+        return log
+
+    def test_no_planted_library_in_either_role(self):
+        # A plain program takes each planted name that the system does not
+        # keep for itself: the setting plants for real.
+        self.plant(self.dir)
+        out = os.path.join(self.dir, 'probe.txt')
+        wineenv.run(os.path.join(self.dir, 'plant_probe.exe'), ['plain', winpath(out)] + list(self.PLANTED),
+                    env=self.planted_env())
+        with open(out, 'rb') as f:
+            plain = [l.strip().lower() for l in f.read().decode('latin-1').splitlines()]
+        self.assertEqual(len(plain), len(self.PLANTED))
+        self.assertEqual(self.PLANTED & self.BEFORE_ENTRY, set())
+        planted_by_plain = {n for n, l in zip(self.PLANTED, plain) if l == winpath(os.path.join(self.dir, n)).lower()}
+        self.assertIn('msimg32.dll', planted_by_plain)
+        os.remove(self.marker)
+        logs = [self.setup_role(), self.agent_role()]
+        loads = {'setup': self.loaded_paths(logs[0]), 'agent': self.loaded_paths(logs[1])}
+        marker = ''
+        if os.path.exists(self.marker):
+            with open(self.marker, 'rb') as f:
+                marker = f.read().decode('latin-1')
+        taken = [l.rsplit('\\', 1)[-1].lower() for l in marker.splitlines() if l]
+        rows = ['%-14s %-14s %-8s %-8s %s' % ('library', 'plain program', 'setup', 'agent', 'stub')]
+        for name in sorted(self.PLANTED):
+            roles = [('yes' if any(p.endswith('\\' + name) for p in loads[r]) else 'no') for r in ('setup', 'agent')]
+            verdict = 'system'
+            if name in taken:
+                verdict = 'PLANTED COPY' + (' (Wine user32, before the entry)' if name in self.WINE_USER32 else '')
+            rows.append('%-14s %-14s %-8s %-8s %s' % (name, 'yes' if name in planted_by_plain else 'no',
+                                                     roles[0], roles[1], verdict))
+        for name in sorted(self.BEFORE_ENTRY):
+            rows.append('%-14s %-14s %-8s %-8s %s' % (name, '-', '-', '-', 'not planted: bound before the entry'))
+        print('\n' + '\n'.join(rows))
+        self.assertEqual(set(taken) - self.WINE_USER32, set(), marker)
+        # What Wine's user32 tries is let go at once; the theme in use is the system's.
+        for log in logs:
+            with open(log, 'rb') as f:
+                text = f.read().decode('latin-1').replace('\\\\', '\\').lower()
+            for path in set(re.findall(r'loaded l"([^"]+\.dll)" at [0-9a-f]+: native', text)):
+                self.assertIn('unloaded module l"%s"' % path, text)
+        for role, paths in loads.items():
+            with self.subTest(role=role):
+                names = {p.rsplit('\\', 1)[-1] for p in paths if p.endswith('.dll')}
+                # Every library comes from the system folder, and the table above holds them all.
+                self.assertEqual({p for p in paths if p.endswith('.dll') and not p.startswith('c:\\windows\\')
+                                  and p.rsplit('\\', 1)[-1] not in self.WINE_USER32}, set())
+                self.assertEqual(names - self.PLANTED - self.ALWAYS_KNOWN - self.IMPORTS - self.BEFORE_ENTRY, set())
 
 
 class FolderTest(unittest.TestCase):

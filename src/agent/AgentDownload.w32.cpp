@@ -10,6 +10,7 @@
 #include "payload/PackX.h"
 #include "ui/ProgressView.h"
 #include "ui/ZMsgBox.h"
+#include "util/FileHash.h"
 #include "util/Files.h"
 #include "util/Settings.h"
 #include "util/Utils.h"
@@ -84,6 +85,16 @@ bool AgentTokenMatches(const std::string& localPath, AUKind kind) {
   return false;
 }
 
+bool AgentHashMatches(const std::string& localPath, AUKind kind) {
+  const TAgentInfoFile info = AgentInfoNow();
+  const std::string expected = kind == AU_UPDATE   ? info.Sha256OfUpdateFile()
+                               : kind == AU_INFORM ? info.Sha256OfInformFile()
+                                                   : std::string();
+  if (expected.empty()) return true;
+  std::string digest;
+  return FileSha256(localPath, digest) && Sha256TextMatches(expected, digest);
+}
+
 bool DownloadFileAU(const std::string& folderIn, const std::string& fileNameIn, AUKind kind,
                     std::string& errorText) {
   bool result = false;
@@ -132,14 +143,17 @@ bool DownloadFileAU(const std::string& folderIn, const std::string& fileNameIn, 
   }
 
   if (errorText.empty()) {
-    result = true;
-    if (!AgentTokenMatches(localPath, kind)) {
-      result = false;
-      std::string message;
-      ErrorPageMessage(localPath, "", source, message, false, "Bad Secret Token!");
+    // A refused file is deleted before the user hears of it: nothing can run it.
+    std::string refusal;
+    if (!AgentTokenMatches(localPath, kind))
+      ErrorPageMessage(localPath, "", source, refusal, false, "Bad Secret Token!");
+    else if (!AgentHashMatches(localPath, kind))
+      refusal = "Bad SHA-256 of " + fileName + " (" + source + ")!";
+    result = refusal.empty();
+    if (!result) {
       DeleteFileA(localPath.c_str());
-      WriteRunLog("ERROR: " + message);
-      ErrorMsg(0, message, settings.ErrorCaption(), settings.BtnText(), int(settings.CharSet()));
+      WriteRunLog("ERROR: " + refusal);
+      ErrorMsg(0, refusal, settings.ErrorCaption(), settings.BtnText(), int(settings.CharSet()));
     }
   }
   if (!errorText.empty() && source.size() > 2 && confirmDownload) {

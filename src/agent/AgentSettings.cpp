@@ -248,10 +248,13 @@ bool TAgentInfoFile::RemoveCheckForNewUpdateShortcut() const {
   return ReadFlag("RemoveCheckForNewUpdateShortcut", 0);
 }
 
+std::string TAgentInfoFile::Sha256OfUpdateFile() const { return Read(kNewSetup, "Sha256OfUpdateFile", ""); }
+
 bool TAgentInfoFile::AutoInform() const { return ReadInt("General", "AutoInform", 0) == 1; }
 
 std::string TAgentInfoFile::DownloadURL_INFORM() const { return Read("AutoInform", "DownloadURL_INFORM", ""); }
 std::string TAgentInfoFile::NameOfInformFile() const { return Read("AutoInform", "NameOfInformFile", ""); }
 int64_t TAgentInfoFile::SizeOfInformFile() const { return ReadInt("AutoInform", "SizeOfInformFile", 0); }
+std::string TAgentInfoFile::Sha256OfInformFile() const { return Read("AutoInform", "Sha256OfInformFile", ""); }
 int64_t TAgentInfoFile::AutoInformW() const { return ReadInt("AutoInform", "AutoInformW", 360); }
 int64_t TAgentInfoFile::AutoInformH() const { return ReadInt("AutoInform", "AutoInformH", 360); }

@@ -177,6 +177,7 @@ class TAgentInfoFile {
   std::string ValidVersions() const;
   bool RemoveStartUpShortcut() const;
   bool RemoveCheckForNewUpdateShortcut() const;
+  std::string Sha256OfUpdateFile() const;  // empty: the fetched setup is not hashed
 
   // [General] AutoInform is exactly 1.
   bool AutoInform() const;
@@ -185,6 +186,7 @@ class TAgentInfoFile {
   std::string DownloadURL_INFORM() const;
   std::string NameOfInformFile() const;
   int64_t SizeOfInformFile() const;
+  std::string Sha256OfInformFile() const;  // empty: the fetched inform file is not hashed
   int64_t AutoInformW() const;  // 360
   int64_t AutoInformH() const;  // 360
 

@@ -50,9 +50,13 @@ void JustDownloadInfoFile();
 // ---- Test mode and downloads ----
 bool CheckTestMode(bool force);
 std::string TestModeFolder();  // the test folder read by the last CheckTestMode
-// True when the file was fetched (and, for UPDATE and INFORM, its token matched).
+// True when the file was fetched (and, for UPDATE and INFORM, its token and
+// the SHA-256 the information file names matched).
 bool DownloadFileAU(const std::string& folder, const std::string& fileName, AUKind kind, std::string& errorText);
 bool AgentTokenMatches(const std::string& localPath, AUKind kind);
+// True when the information file names no SHA-256 for this kind of file, or
+// names the one of the file at localPath.
+bool AgentHashMatches(const std::string& localPath, AUKind kind);
 
 // ---- Copies and control switches ----
 void CreateAndRun_X_Exe();

@@ -54,3 +54,11 @@ int ManualCheckReason(bool testMode, bool connected, const std::string& download
   if (!testMode && !downloadError.empty()) return 2;
   return 3;
 }
+
+bool Sha256TextMatches(const std::string& expectedHex, const std::string& digest) {
+  const std::string expected = Trim(expectedHex);
+  if (digest.size() != 32 || expected.size() != 64) return false;
+  for (char c : expected)
+    if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'))) return false;
+  return SameText(expected, BytesToHex(digest, false, false));
+}

@@ -43,3 +43,9 @@ void SplitInformFile(const std::string& content, std::string& token, std::string
 // 1 no connection (error box with s2 and the reason), 2 the download error
 // text (error box), 3 s21 (attention box).
 int ManualCheckReason(bool testMode, bool connected, const std::string& downloadError);
+
+// The SHA-256 the information file asks for against the digest of the fetched
+// file (32 bytes): 64 hex digits in any letter case, blanks around them
+// ignored. Anything else never matches, so a damaged key refuses the file
+// instead of letting it through unchecked.
+bool Sha256TextMatches(const std::string& expectedHex, const std::string& digest);

@@ -125,6 +125,36 @@ TEST(AgentRules, InformFileSplit) {
   EXPECT_EQ(notice, "News");
 }
 
+TEST(AgentRules, Sha256TextAgainstDigest) {
+  // SHA-256 of "abc".
+  const std::string digest = HexToBytes("ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
+  ASSERT_EQ(digest.size(), 32u);
+  const std::string lower = "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad";
+  std::string lastWrong = lower;
+  lastWrong.back() = 'c';
+  const struct {
+    std::string expected, digest;
+    bool match;
+  } cases[] = {
+      {lower, digest, true},
+      {UpperCase(lower), digest, true},
+      {"BA7816bf8F01CFEA414140de5dae2223b00361a396177a9cb410ff61f20015Ad", digest, true},
+      {"  " + lower + "\t", digest, true},                // blanks around the key's value
+      {lastWrong, digest, false},                          // one digit off
+      {lower.substr(0, 63), digest, false},                // a digit short: never a prefix match
+      {lower + "0", digest, false},                        // a digit too many
+      {lower.substr(0, 62) + "g d", digest, false},        // not hex
+      {lower.substr(0, 62) + "+a", digest, false},
+      {"", digest, false},                                 // an empty key never matches here
+      {lower, digest.substr(0, 31), false},                // no full digest (the hash failed)
+      {lower, "", false},
+      {std::string(64, '0'), std::string(32, '\0'), true},
+      {std::string(64, 'f'), std::string(32, '\xff'), true},
+      {std::string(64, 'F'), std::string(32, '\0'), false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Sha256TextMatches(c.expected, c.digest), c.match) << "'" << c.expected << "'";
+}
+
 TEST(AgentRules, ManualCheckReason) {
   EXPECT_EQ(ManualCheckReason(false, false, ""), 1);
   EXPECT_EQ(ManualCheckReason(false, false, "err"), 1);

@@ -477,6 +477,8 @@ TEST_F(AgentFileTest, InfoNumbersAndTexts) {
       {&TAgentInfoFile::ValidVersions, "NewSetup", "ValidVersions"},
       {&TAgentInfoFile::DownloadURL_INFORM, "AutoInform", "DownloadURL_INFORM"},
       {&TAgentInfoFile::NameOfInformFile, "AutoInform", "NameOfInformFile"},
+      {&TAgentInfoFile::Sha256OfUpdateFile, "NewSetup", "Sha256OfUpdateFile"},
+      {&TAgentInfoFile::Sha256OfInformFile, "AutoInform", "Sha256OfInformFile"},
   };
   for (const auto& k : texts) {
     SCOPED_TRACE(k.key);

@@ -88,11 +88,7 @@ class InformHashTest(AI.AutoInformTest):
 
     def check_only(self, inst):
         """A check of the X_ copy; the box it leads to is the test's to look at."""
-        results = len(inst.results())
-        rc, _ = inst.run_plain('/TEST=1')
-        self.assertEqual(rc, 0)
-        self.assertTrue(A.wait_until(lambda: len(inst.results()) > results, 60), inst.log())
-        self.assertEqual(inst.results()[results], '6 - OK')
+        self.assertEqual(self.check(inst), '6 - OK')
 
     def test_right_digest_shows_the_notice(self):
         inst = self.install()

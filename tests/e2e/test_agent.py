@@ -129,24 +129,39 @@ class Install:
         return 'WinMain' in self.log()
 
     def stop_x(self):
-        """Ends a running X_ copy through /STOP=0 and waits until its file is gone."""
+        """Ends a running X_ copy through /STOP=0 and waits until its file is gone
+        and its process has ended (Wine lets the deletion batch remove the file
+        while the copy is still closing, and its window would make the next
+        test's agent believe a copy runs)."""
         if os.path.exists(self.x_exe):
             self.run_plain('/STOP=0')
-        return wait_until(lambda: not os.path.exists(self.x_exe), 60)
+        return wait_until(lambda: not os.path.exists(self.x_exe) and not copy_pids(self.x_exe), 60)
 
 
-def kill_copy(x_exe):
-    """Last resort after a failed test: ends the Wine process of that X_ copy by
-    its id, so the next test finds no window of its class."""
+def copy_pids(x_exe):
+    """Ids of the Wine processes running that X_ copy (its path is unique to
+    the test)."""
     marker = W.winpath(x_exe).encode('latin-1').lower()
+    pids = []
     for d in os.listdir('/proc'):
         if d.isdigit():
             try:
                 with open('/proc/%s/cmdline' % d, 'rb') as f:
                     if marker in f.read().lower():
-                        os.kill(int(d), 9)
+                        pids.append(int(d))
             except OSError:
                 pass
+    return pids
+
+
+def kill_copy(x_exe):
+    """Last resort after a failed test: ends the Wine process of that X_ copy by
+    its id, so the next test finds no window of its class."""
+    for pid in copy_pids(x_exe):
+        try:
+            os.kill(pid, 9)
+        except OSError:
+            pass
 
 
 def prepare_prefix():

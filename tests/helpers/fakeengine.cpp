@@ -75,10 +75,10 @@ std::string LockCheckLine(const std::string& path) {
   return "lockcheck=" + path + "|" + (writeRefused ? "1" : "0") + "|" + (renameRefused ? "1" : "0") + "\n";
 }
 
-std::string LockCheck(const std::string& spec) {
-  const size_t bar = spec.find('|');
+std::string LockCheck(const std::string& folderAndName) {
+  const size_t bar = folderAndName.find('|');
   if (bar == std::string::npos) return std::string();
-  const std::string folder = spec.substr(0, bar), name = spec.substr(bar + 1);
+  const std::string folder = folderAndName.substr(0, bar), name = folderAndName.substr(bar + 1);
   std::string out;
   if (GetFileAttributesA((folder + "\\" + name).c_str()) != INVALID_FILE_ATTRIBUTES)
     out += LockCheckLine(folder + "\\" + name);

@@ -5,6 +5,8 @@
 // gets, sends wm_AgentMsg queries, then closes the window twice and reports
 // whether it survived the first close. Results go to OUTFILE as key=value lines.
 #include <windows.h>
+
+#include "../helpers/WaitWindow.h"
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -34,11 +36,7 @@ int main(int argc, char** argv) {
   if (argc < 3) return 2;
   FILE* out = std::fopen(argv[2], "w");
   if (!out) return 2;
-  HWND target = nullptr;
-  for (int i = 0; i < 600 && !target; i++) {
-    target = FindWindowA(argv[1], nullptr);
-    if (!target) Sleep(50);
-  }
+  HWND target = WaitForWindowOfClass(argv[1]);
   std::fprintf(out, "found=%d\n", target ? 1 : 0);
   if (!target) return std::fclose(out), 1;
 

@@ -3,6 +3,8 @@
 // Writes one "CODE:VALUE=RESULT" line per request; "found=0" when no window
 // of CLASS appeared within 30 s.
 #include <windows.h>
+
+#include "../helpers/WaitWindow.h"
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -11,11 +13,7 @@ int main(int argc, char** argv) {
   if (argc < 3) return 2;
   FILE* out = std::fopen(argv[2], "w");
   if (!out) return 2;
-  HWND target = nullptr;
-  for (int i = 0; i < 600 && !target; i++) {
-    target = FindWindowA(argv[1], nullptr);
-    if (!target) Sleep(50);
-  }
+  HWND target = WaitForWindowOfClass(argv[1]);
   std::fprintf(out, "found=%d\n", target ? 1 : 0);
   for (int i = 3; i < argc && target; i++) {
     const char* colon = std::strchr(argv[i], ':');

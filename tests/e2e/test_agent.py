@@ -192,6 +192,15 @@ class AgentTestBase(unittest.TestCase):
         self.installs.append(inst)
         return inst
 
+    def install_served(self, web, root):
+        """An installation whose update folder is root/upd as nginx serves it:
+        the information URL and the folder the offers are written to agree."""
+        inst = self.install(url=web.url('upd'))
+        os.rmdir(inst.srv)
+        inst.srv = os.path.join(root, 'upd')
+        os.makedirs(inst.srv)
+        return inst
+
     def start_x(self, inst, *args):
         """Starts the plain agent without switches; returns once its X_ copy
         runs its window (the run log says "WinMain" for the copy)."""
@@ -461,11 +470,7 @@ class CheckResultsTest(AgentTestBase):
     def test_codes_over_http(self):
         root = W.temp_dir('agentsrv')
         with servers.Nginx(root) as web:
-            inst = self.install(url=web.url('upd'))
-            # nginx serves root/upd; the update folder of the offer is the same URL.
-            os.rmdir(inst.srv)
-            inst.srv = os.path.join(root, 'upd')
-            os.makedirs(inst.srv)
+            inst = self.install_served(web, root)
             inst.write_settings()
             self.start_x(inst)
 

@@ -134,10 +134,7 @@ class AutoInformTest(A.AgentTestBase):
     def test_notice_over_http_with_listener_and_debug_lines(self):
         root = W.temp_dir('informsrv')
         with servers.Nginx(root) as web:
-            inst = self.install(url=web.url('upd'))
-            os.rmdir(inst.srv)
-            inst.srv = os.path.join(root, 'upd')
-            os.makedirs(inst.srv)
+            inst = self.install_served(web, root)
             size = inform_file(os.path.join(inst.srv, 'Prod.inform'), NOTICE)
             self.settings(inst)
             self.offer(inst, web.url('upd'), size + 60)  # within the size tolerance

@@ -1,6 +1,5 @@
 // Platform-free rules of the agent's control side (see StubAURules.h).
 #include "agent/StubAURules.h"
-#include "agent/InformFile.h"
 #include "util/ZSUB.h"
 #include "util/Utils.h"
 
@@ -41,12 +40,6 @@ std::string CheckNoticeText(const std::string& s22, const std::string& s23, cons
 std::string RestartCommand(const std::string& agentFolder, const std::string& agentExe,
                            const std::string& transientOverrides) {
   return agentFolder + agentExe + " /_ZZ=99 /WAIT=10 /TRANSIENT=" + transientOverrides;
-}
-
-void SplitInformFile(const std::string& content, std::string& token, std::string& notice) {
-  const InformFile file = SplitInformFile(content);
-  token = file.token();
-  notice = file.notice;
 }
 
 int ManualCheckReason(bool testMode, bool connected, const std::string& downloadError) {

@@ -34,11 +34,6 @@ std::string CheckNoticeText(const std::string& s22, const std::string& s23, cons
 std::string RestartCommand(const std::string& agentFolder, const std::string& agentExe,
                            const std::string& transientOverrides);
 
-// The inform file, unscrambled when it begins with "Scrambled=01": field 1
-// (between the first and second "|") is the token, everything after the
-// fourth "|" the notice text. Missing "|" leave the later parts empty.
-void SplitInformFile(const std::string& content, std::string& token, std::string& notice);
-
 // The manual check's explanation when nothing was performed (see PerformShot):
 // 1 no connection (error box with s2 and the reason), 2 the download error
 // text (error box), 3 s21 (attention box).

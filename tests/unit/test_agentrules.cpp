@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "agent/InformFile.h"
 #include "agent/StubAURules.h"
 #include "util/Utils.h"
 
@@ -113,16 +114,14 @@ TEST(AgentRules, InformFileSplit) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.content);
-    std::string token = "old", notice = "old";
-    SplitInformFile(c.content, token, notice);
-    EXPECT_EQ(token, c.token);
-    EXPECT_EQ(notice, c.notice);
+    const InformFile f = SplitInformFile(c.content);
+    EXPECT_EQ(f.token(), c.token);
+    EXPECT_EQ(f.notice, c.notice);
   }
   // A scrambled inform file is unscrambled before the split.
-  std::string token, notice;
-  SplitInformFile(ScrambleTextWithSeed("0|TK|2|3|News", true, false, 'Q'), token, notice);
-  EXPECT_EQ(token, "TK");
-  EXPECT_EQ(notice, "News");
+  const InformFile f = SplitInformFile(ScrambleTextWithSeed("0|TK|2|3|News", true, false, 'Q'));
+  EXPECT_EQ(f.token(), "TK");
+  EXPECT_EQ(f.notice, "News");
 }
 
 TEST(AgentRules, Sha256TextAgainstDigest) {

@@ -541,8 +541,11 @@ class DialogTest(SetupCase):
             mended = bytearray(data[:at] + data[hdr['offset']:])
             struct.pack_into('<I', mended, 0xFC, len(mended))
             cases.append(('cut in %s at %d, header kept' % (what, at), bytes(mended)))
+        # Random flips land in the payload: a flip in the image's headers can leave
+        # a file the system will not start at all, which says nothing of the reader.
+        image_end = texts[0][0]
         while len(cases) < 30:
-            at = rng.randrange(len(data))
+            at = rng.randrange(image_end, len(data))
             flipped = bytearray(data)
             flipped[at] ^= rng.randrange(1, 256)
             cases.append(('byte %d changed' % at, bytes(flipped)))

@@ -5,6 +5,8 @@
 #include <windows.h>
 #include <wincrypt.h>
 
+#include <vector>
+
 #include "util/Handles.h"
 
 namespace {
@@ -44,12 +46,14 @@ bool FileSha256(const std::string& path, std::string& digest) {
   KernelHandle file(CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                                 FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
   if (!file.ok()) return false;
-  static BYTE buffer[64 * 1024];
+  // On the heap: a function-local static array lands in the file's initialised
+  // data with this toolchain and would cost its whole size in every setup.
+  std::vector<BYTE> buffer(64 * 1024);
   for (;;) {
     DWORD got = 0;
-    if (!ReadFile(file.get(), buffer, sizeof(buffer), &got, nullptr)) return false;
+    if (!ReadFile(file.get(), buffer.data(), static_cast<DWORD>(buffer.size()), &got, nullptr)) return false;
     if (got == 0) break;
-    if (!crypt.Add(buffer, got)) return false;
+    if (!crypt.Add(buffer.data(), got)) return false;
   }
   return crypt.Finish(digest);
 }

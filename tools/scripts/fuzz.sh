@@ -3,7 +3,9 @@
 # each one after the other for FUZZ_SECONDS (default 60), then prints the
 # executions and findings (crash, leak, timeout, out-of-memory inputs) of each.
 # Exit status 1 when any target found something. FUZZ_TARGETS limits the run
-# to the named targets (without the fuzz_ prefix).
+# to the named targets (without the fuzz_ prefix). FUZZ_RUNS, when set, also
+# ends a target once it has run that many inputs (long runs: fast targets stop
+# early and leave the time to the slow ones).
 set -uo pipefail
 cd "$(dirname "$0")/../.."
 SECONDS_EACH="${FUZZ_SECONDS:-60}"
@@ -39,7 +41,9 @@ for exe in "$OUT"/fuzz_*; do
   [ -d "$OUT/seeds/$name" ] && dirs+=("$OUT/seeds/$name")
   before=$(ls "$found" | wc -l)
   log="$OUT/$name.log"
-  "$exe" -max_total_time="$SECONDS_EACH" -timeout=10 -rss_limit_mb=2048 -max_len=65536 \
+  runs_cap=()
+  [ -n "${FUZZ_RUNS:-}" ] && runs_cap=(-runs="$FUZZ_RUNS")
+  "$exe" -max_total_time="$SECONDS_EACH" "${runs_cap[@]}" -timeout=10 -rss_limit_mb=2048 -max_len=65536 \
     -print_final_stats=1 -artifact_prefix="$found/" "${dirs[@]}" >"$log" 2>&1
   status=$?
   runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -1)

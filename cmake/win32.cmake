@@ -2,18 +2,27 @@
 set(ZLIB_ROOT /usr/i686-w64-mingw32)
 find_library(ZLIB_STATIC NAMES libz.a z PATHS /usr/i686-w64-mingw32/lib REQUIRED)
 
+# -fno-declone-ctor-dtor: with the assertions on, libstdc++'s string members
+# are built in every file, and -Os would give each file its own private copy
+# of the string constructors (about 5 KiB of copies in stub.exe).
 set(SMALL_FLAGS -Os -fno-exceptions -fno-rtti -D_GLIBCXX_ASSERTIONS -fno-threadsafe-statics -fno-asynchronous-unwind-tables
-    -ffunction-sections -fdata-sections -Wall -Wextra)
+    -fno-declone-ctor-dtor -ffunction-sections -fdata-sections -Wall -Wextra)
+# stub.exe is optimised as one program at link time: the string and container
+# code inlined into every file is then built once, and code the stub never
+# calls goes (about 45 KiB). One partition: GCC 12 stops with an internal
+# error when it splits this program. The objects stay fat, so stubpack and
+# the test programs link their ordinary code without a whole-program pass.
+set(LTO_FLAGS -flto -flto-partition=one)
 set(STATIC_LINK -static -static-libgcc -static-libstdc++ -Wl,--gc-sections -s)
 
 add_library(core_w STATIC ${CORE_SOURCES})
 target_include_directories(core_w PUBLIC ${CMAKE_SOURCE_DIR}/src /usr/i686-w64-mingw32/include)
-target_compile_options(core_w PRIVATE ${SMALL_FLAGS})
+target_compile_options(core_w PRIVATE ${SMALL_FLAGS} -flto -ffat-lto-objects)
 
 list(FILTER WIN_SOURCES EXCLUDE REGEX "/driver/main\\.w32\\.cpp$")
 add_library(winlayer STATIC ${WIN_SOURCES})
 target_include_directories(winlayer PUBLIC ${CMAKE_SOURCE_DIR}/src)
-target_compile_options(winlayer PRIVATE ${SMALL_FLAGS})
+target_compile_options(winlayer PRIVATE ${SMALL_FLAGS} -flto -ffat-lto-objects)
 target_compile_definitions(winlayer PUBLIC WINVER=0x0601 _WIN32_WINNT=0x0601 _WIN32_IE=0x0800)
 target_link_libraries(winlayer PUBLIC core_w ${ZLIB_STATIC}
   comctl32 gdi32 user32 kernel32 advapi32 shell32 version)
@@ -24,7 +33,8 @@ add_executable(stub WIN32 ${CMAKE_SOURCE_DIR}/src/driver/main.w32.cpp ${STUB_RC}
 # The whole archive, so that the replacements of the throw helpers and of
 # operator new (util/NoThrow) win over libstdc++'s for every caller.
 target_link_libraries(stub PRIVATE -Wl,--whole-archive winlayer -Wl,--no-whole-archive winlayer)
-target_link_options(stub PRIVATE ${STATIC_LINK} -mwindows -Wl,-Map=${CMAKE_BINARY_DIR}/stub.map)
+target_compile_options(stub PRIVATE ${SMALL_FLAGS} ${LTO_FLAGS})
+target_link_options(stub PRIVATE ${SMALL_FLAGS} ${LTO_FLAGS} ${STATIC_LINK} -mwindows -Wl,-Map=${CMAKE_BINARY_DIR}/stub.map)
 set_target_properties(stub PROPERTIES OUTPUT_NAME stub)
 # A stub.exe without its post-link step would build setups that cannot find
 # their payload, so there is no build of it without one.
@@ -41,7 +51,7 @@ if(STUBPACK_SOURCES)
   target_compile_options(stubpack PRIVATE -O2)
   target_include_directories(stubpack PRIVATE ${CMAKE_SOURCE_DIR}/src)
   target_link_libraries(stubpack PRIVATE core_w ${ZLIB_STATIC})
-  target_link_options(stubpack PRIVATE ${STATIC_LINK})
+  target_link_options(stubpack PRIVATE ${STATIC_LINK} -fno-lto)
 endif()
 
 # Test helpers and Win32 test programs: one exe per source file. They link the
@@ -54,7 +64,7 @@ foreach(src ${HELPER_SOURCES})
   add_executable(${name} ${src})
   target_compile_options(${name} PRIVATE -O2 -Wall)
   target_link_libraries(${name} PRIVATE winlayer)
-  target_link_options(${name} PRIVATE ${STATIC_LINK})
+  target_link_options(${name} PRIVATE ${STATIC_LINK} -fno-lto)
   if(name MATCHES "gui$|robot|viewer|^win_")
     target_link_options(${name} PRIVATE -mwindows)
   endif()

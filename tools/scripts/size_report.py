@@ -43,9 +43,11 @@ def symbol_owners(build_dir):
         if not m or not member:
             continue
         name = m.group(1)
-        if name.startswith('.gnu.lto'):
-            continue
-        if name.startswith('.'):  # a function's or object's own section
+        if name.startswith('.gnu.lto_'):  # a function's intermediate code, kept even where it was inlined
+            name = re.sub(r'(@\d+)?\.\d+\.[0-9a-f]+$', '', name[len('.gnu.lto_'):])
+            if not name.startswith('_Z'):
+                continue
+        elif name.startswith('.'):  # a function's or object's own section
             if '$' not in name:
                 continue
             name = name.split('$', 1)[1]

@@ -5,8 +5,9 @@ find_library(ZLIB_STATIC NAMES libz.a z PATHS /usr/i686-w64-mingw32/lib REQUIRED
 # -fno-declone-ctor-dtor: with the assertions on, libstdc++'s string members
 # are built in every file, and -Os would give each file its own private copy
 # of the string constructors (about 5 KiB of copies in stub.exe).
+# -fno-jump-tables: a switch's jump table also costs a relocation per entry.
 set(SMALL_FLAGS -Os -fno-exceptions -fno-rtti -D_GLIBCXX_ASSERTIONS -fno-threadsafe-statics -fno-asynchronous-unwind-tables
-    -fno-declone-ctor-dtor -ffunction-sections -fdata-sections -Wall -Wextra)
+    -fno-declone-ctor-dtor -fno-jump-tables -ffunction-sections -fdata-sections -Wall -Wextra)
 # stub.exe is optimised as one program at link time: the string and container
 # code inlined into every file is then built once, and code the stub never
 # calls goes (about 45 KiB). One partition: GCC 12 stops with an internal

@@ -5,7 +5,7 @@
 #include <windows.h>
 #include <tlhelp32.h>
 
-#include <map>
+#include <utility>
 
 #include "util/Win64.h"
 
@@ -25,16 +25,28 @@ BOOL CALLBACK AddToList(HWND wnd, LPARAM lp) {
   return TRUE;
 }
 
-// Executable field of every process snapshot entry, by process identifier.
-std::map<uint32_t, std::string> SnapshotNames() {
-  std::map<uint32_t, std::string> names;
+// Process identifier and executable field of every process snapshot entry.
+// A list rather than a map: a few hundred entries searched once per window
+// cost nothing, and the tree code would be the stub's only use of it.
+using PidNames = std::vector<std::pair<uint32_t, std::string>>;
+
+PidNames SnapshotNames() {
+  PidNames names;
   HANDLE snap = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
   if (snap == INVALID_HANDLE_VALUE) return names;
   PROCESSENTRY32 pe = {};
   pe.dwSize = sizeof(pe);
-  for (BOOL ok = Process32First(snap, &pe); ok; ok = Process32Next(snap, &pe)) names[pe.th32ProcessID] = pe.szExeFile;
+  for (BOOL ok = Process32First(snap, &pe); ok; ok = Process32Next(snap, &pe))
+    names.emplace_back(pe.th32ProcessID, pe.szExeFile);
   CloseHandle(snap);
   return names;
+}
+
+// The last entry of a process identifier, as a map filled in order keeps it.
+const std::string* NameOf(const PidNames& names, uint32_t pid) {
+  for (size_t i = names.size(); i-- > 0;)
+    if (names[i].first == pid) return &names[i].second;
+  return nullptr;
 }
 
 BOOL CALLBACK KeepIfOwn(HWND wnd, LPARAM lp) {
@@ -53,10 +65,9 @@ BOOL CALLBACK KeepIfOwn(HWND wnd, LPARAM lp) {
 std::vector<WindowEntry> GetWindowList() {
   std::vector<WindowEntry> list;
   EnumWindows(AddToList, reinterpret_cast<LPARAM>(&list));
-  const std::map<uint32_t, std::string> names = SnapshotNames();
+  const PidNames names = SnapshotNames();
   for (WindowEntry& e : list) {
-    auto it = names.find(e.pid);
-    if (it != names.end()) e.exeName = it->second;
+    if (const std::string* name = NameOf(names, e.pid)) e.exeName = *name;
   }
   return list;
 }

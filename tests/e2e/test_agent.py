@@ -180,12 +180,16 @@ class AgentTestBase(unittest.TestCase):
         self.installs = []
 
     def tearDown(self):
-        # A copy left running would own the class ".AutoUpdate.X_Prod" and
-        # stand in for the next test's copy.
         for inst in self.installs:
-            if os.path.exists(inst.x_exe) and not inst.stop_x():
-                kill_copy(inst.x_exe)
-                R.robot(inst.root, 'wmclose', timeout_ms=500, after_ms=500)
+            self.end_copy(inst)
+
+    @staticmethod
+    def end_copy(inst):
+        """Ends the installation's X_ copy: a copy left running would own the
+        class ".AutoUpdate.X_Prod" and stand in for the next test's copy."""
+        if os.path.exists(inst.x_exe) and not inst.stop_x():
+            kill_copy(inst.x_exe)
+            R.robot(inst.root, 'wmclose', timeout_ms=500, after_ms=500)
 
     def install(self, **kw):
         inst = Install(**kw)

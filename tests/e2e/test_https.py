@@ -155,40 +155,47 @@ class AgentHttpsTest(A.AgentTestBase):
             for kind in ('INFO', 'UPDATE', 'INFORM'):
                 with self.subTest(server=server, kind=kind):
                     inst = self.agent(server if kind == 'INFO' else 'trusted')
-                    name = self.offer(kind, file_server=server)
-                    refusing = _servers[server]
-                    seen = refusing.connections()
-                    rc, _ = W.run(inst.exe, ['/TEST=2'], env={'FAKE_ENGINE_OUT': W.winpath(self.report)}, timeout=90)
-                    self.assertEqual(rc, 0)
-                    notice = R.robot(inst.root, 'press', 0, timeout_ms=60000)
-                    self.assertTrue(notice.found, inst.log())
-                    self.assertEqual(notice.text, 'Check Prodigy.Server.Now?')
-                    box = R.robot(inst.root, 'press', 0, timeout_ms=60000)
-                    self.assertTrue(box.found, inst.log())
-                    head, _, text = box.text.partition('\r\n\r\n')
-                    self.assertEqual(head, 'ERROR')
-                    url = '%s/%s' % (folder_url(server), name)
-                    self.assertTrue(text.startswith(url + ' --- '), text)
-                    self.assertIn(text[len(url + ' --- '):].rstrip('\r\n'), REFUSALS[server])
-                    self.assertTrue(A.wait_until(lambda: not os.path.exists(inst.x_exe), 60), 'X_ copy still there')
-                    log = inst.log()
-                    if kind == 'INFO':
-                        self.assertIn('GetOkToPerformAU = 0 - Error downloading .INFO file', log)
-                        self.assertIn('Download ERROR: ' + text.rstrip('\r\n'), log)
-                        # The information file is replaced by an empty one: no stale offer stays.
-                        self.assertEqual(os.path.getsize(inst.info), 0)
-                    else:
-                        self.assertIn('GetOkToPerformAU = 5 - Download file size error', log)
-                        self.assertIn('  HttpError=' + text.rstrip('\r\n'), log)
-                        self.assertIn('  URL=' + url, log)
-                    self.assertEqual(self.leftovers(inst, name), [] if kind != 'INFO' else ['Prod.info'])
-                    self.assertNotIn('PerformAutoUpdate() - START', log)
-                    self.assertNotIn('PerformAutoInform() - START', log)
-                    self.assertFalse(os.path.exists(self.report), 'the engine ran')
-                    self.assertFalse(R.robot(inst.root, cls=R.INFORM_CLASS, timeout_ms=500, after_ms=0).found)
-                    # The server was reached, but no request went over the refused connection.
-                    self.assertGreater(refusing.connections(), seen)
-                    self.assertEqual(refusing.requests(), [])
+                    try:
+                        self.refused(server, kind, inst)
+                    finally:
+                        self.end_copy(inst)
+
+    def refused(self, server, kind, inst):
+        """One case of the table above, on its own installation."""
+        name = self.offer(kind, file_server=server)
+        refusing = _servers[server]
+        seen = refusing.connections()
+        rc, _ = W.run(inst.exe, ['/TEST=2'], env={'FAKE_ENGINE_OUT': W.winpath(self.report)}, timeout=90)
+        self.assertEqual(rc, 0)
+        notice = R.robot(inst.root, 'press', 0, timeout_ms=60000)
+        self.assertTrue(notice.found, inst.log())
+        self.assertEqual(notice.text, 'Check Prodigy.Server.Now?')
+        box = R.robot(inst.root, 'press', 0, timeout_ms=60000)
+        self.assertTrue(box.found, inst.log())
+        head, _, text = box.text.partition('\r\n\r\n')
+        self.assertEqual(head, 'ERROR')
+        url = '%s/%s' % (folder_url(server), name)
+        self.assertTrue(text.startswith(url + ' --- '), text)
+        self.assertIn(text[len(url + ' --- '):].rstrip('\r\n'), REFUSALS[server])
+        self.assertTrue(A.wait_until(lambda: not os.path.exists(inst.x_exe), 60), 'X_ copy still there')
+        log = inst.log()
+        if kind == 'INFO':
+            self.assertIn('GetOkToPerformAU = 0 - Error downloading .INFO file', log)
+            self.assertIn('Download ERROR: ' + text.rstrip('\r\n'), log)
+            # The information file is replaced by an empty one: no stale offer stays.
+            self.assertEqual(os.path.getsize(inst.info), 0)
+        else:
+            self.assertIn('GetOkToPerformAU = 5 - Download file size error', log)
+            self.assertIn('  HttpError=' + text.rstrip('\r\n'), log)
+            self.assertIn('  URL=' + url, log)
+        self.assertEqual(self.leftovers(inst, name), [] if kind != 'INFO' else ['Prod.info'])
+        self.assertNotIn('PerformAutoUpdate() - START', log)
+        self.assertNotIn('PerformAutoInform() - START', log)
+        self.assertFalse(os.path.exists(self.report), 'the engine ran')
+        self.assertFalse(R.robot(inst.root, cls=R.INFORM_CLASS, timeout_ms=500, after_ms=0).found)
+        # The server was reached, but no request went over the refused connection.
+        self.assertGreater(refusing.connections(), seen)
+        self.assertEqual(refusing.requests(), [])
 
 
 class WebSetupHttpsTest(WS.WebCase):

@@ -20,6 +20,7 @@
 namespace {
 
 bool g_tickBusy = false;  // a tick is being handled; later ticks return at once
+std::string g_sizeQueryError;  // why the last size query could not ask the server; empty when it could
 
 std::string InfoUrl() { return OwnFileInfo ? OwnFileInfo->InfoFileUrl() : std::string(); }
 
@@ -35,7 +36,11 @@ bool AskCheckNotice() {
 // The size test's I/O, bound to the file system and the server.
 int64_t FileSizeOrNone(const std::string& path) { return FileExists(path) ? int64_t(FileSizeByName(path)) : -1; }
 bool Connected() { return IsInternetConnected(); }
-int64_t ServerSize(const std::string& url) { return HTTP_GetFileSize(url); }
+int64_t ServerSize(const std::string& url) {
+  const int64_t size = HTTP_GetFileSize(url, &g_sizeQueryError);
+  if (!g_sizeQueryError.empty()) WriteRunLog("  HttpError=" + g_sizeQueryError);
+  return size;
+}
 
 }  // namespace
 
@@ -70,6 +75,7 @@ void PerformShot() {
   AgentStage = 1;
   NotifyListener(40, 1);
   std::string downloadError;
+  g_sizeQueryError.clear();
   const bool infoOk = DownloadFileAU(InfoUrl(), AgentFilesNow().info, AU_INFO, downloadError);
   NotifyListener(40, 2);
   settings.SetProbeSecondsLast(AgentTimeNow());
@@ -97,6 +103,9 @@ void PerformShot() {
   const bool testMode = CheckTestMode(false);
   std::string reason;
   const bool connected = IsInternetConnected(reason);
+  // An offer whose file the server would not even be asked for (a refused
+  // certificate, no connection to it) is a failure, not "nothing new".
+  if (downloadError.empty() && code == auSizeError) downloadError = g_sizeQueryError;
   DbgWriteLn(" TestMode=" + BoolText(testMode) + " InternetConnected=" + BoolText(connected));
   switch (ManualCheckReason(testMode, connected, downloadError)) {
     case 1:

@@ -133,6 +133,7 @@ bool DownloadFileAU(const std::string& folderIn, const std::string& fileNameIn, 
   }
   if (showWindow && MainWindow()) ShowWindow(MainWindow(), SW_HIDE);
   WriteRunLog("Download END:   " + source);
+  if (!errorText.empty()) WriteRunLog("Download ERROR: " + errorText);
 
   if (kind == AU_INFO) {
     if (errorText.empty() && !content.empty()) ErrorPageMessage("", content, source, errorText, false, "");

@@ -117,6 +117,26 @@ bool SplitUrl(const std::string& url, UrlParts& parts) {
   return !parts.host.empty();
 }
 
+std::string SecureConnectionFailureText(uint32_t inetError) {
+  // WinINet's codes (wininet.h), kept here as numbers: this file stays platform-free.
+  static const struct {
+    uint32_t code;
+    const char* reason;
+  } kCertificateErrors[] = {
+      {12037, "it has expired or is not valid yet"},           // ERROR_INTERNET_SEC_CERT_DATE_INVALID
+      {12038, "it was issued for another host name"},          // ERROR_INTERNET_SEC_CERT_CN_INVALID
+      {12045, "its authority is not trusted on this computer"},  // ERROR_INTERNET_INVALID_CA
+      {12055, "it is not valid"},                              // ERROR_INTERNET_SEC_CERT_ERRORS
+      {12057, "it could not be verified"},                     // ERROR_INTERNET_SEC_CERT_REV_FAILED
+      {12169, "it is not valid"},                              // ERROR_INTERNET_SEC_INVALID_CERT
+      {12170, "it has been revoked"},                          // ERROR_INTERNET_SEC_CERT_REVOKED
+  };
+  for (const auto& e : kCertificateErrors)
+    if (e.code == inetError) return std::string("Certificate refused: ") + e.reason;
+  if (inetError == 12157) return "No secure connection could be made";  // ERROR_INTERNET_SECURITY_CHANNEL_ERROR
+  return std::string();
+}
+
 std::string UrlFileName(const std::string& url) {
   size_t slash = url.rfind('/');
   return slash == std::string::npos ? url : url.substr(slash + 1);

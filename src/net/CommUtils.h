@@ -50,6 +50,10 @@ struct UrlParts {
   std::string path;  // with its leading "/"
 };
 bool SplitUrl(const std::string& url, UrlParts& parts);
+// The failure text for a request WinINet refused over a secure connection:
+// "Certificate refused: " + the reason for the certificate errors, a text of
+// its own for a failed secure channel; empty for every other error code.
+std::string SecureConnectionFailureText(uint32_t inetError);
 // The last path element of a URL (every "/" separates), for messages.
 std::string UrlFileName(const std::string& url);
 

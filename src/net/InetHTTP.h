@@ -27,8 +27,9 @@ bool IsInternetConnected(std::string& errorText);
 bool IsInternetConnected();
 
 // The size the server announces for url; -1 when no request could be made,
-// the server answered with an error status or sent no length.
-int32_t HTTP_GetFileSize(const std::string& url);
+// the server answered with an error status or sent no length. When no request
+// could be made, errorText (if given) gets the same text a download would.
+int32_t HTTP_GetFileSize(const std::string& url, std::string* errorText = nullptr);
 
 // The process-wide progress bar of the downloads: made on first need, never
 // freed; its events go to the observer set here (the main window's progress
@@ -41,7 +42,10 @@ TProgBar& DownloadProgressBar();
 // the end of data. window (> 10) is shown when the transfer starts; progressBar
 // (may be null) gets a start and a step per chunk. Returns errorText.empty():
 //   "Unable to initialize "WinINet.dll""          no internet handle
-//   "Unable to open Internet Connection: " + url  no request (also certificate failures)
+//   "Unable to open Internet Connection: " + url  no request
+//   url + " --- Certificate refused: " + reason   a certificate error (never waived:
+//                                                  wrong host name, untrusted authority...)
+//   url + " --- No secure connection could be made"  the TLS handshake failed
 //   url + " --- File Not Found !"                 length 0, or status 404/410
 //   fileName + " --- Error downloading file"...   a read failed, an error status, or
 //                                                  the file did not arrive whole

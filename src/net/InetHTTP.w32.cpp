@@ -117,23 +117,40 @@ constexpr DWORD kRequestFlags = INTERNET_FLAG_RELOAD | INTERNET_FLAG_NO_CACHE_WR
 
 // Sends a GET for url. With a user name the request goes through a
 // connection that carries the credentials (kept in `connection`). Certificate
-// problems are never waived: such a request fails. Null on failure.
+// problems are never waived: such a request fails. Null on failure, with
+// WinINet's error code in `error` (taken before any handle is closed).
 HINTERNET OpenHttpRequest(HINTERNET internet, const std::string& url, const std::string& userName,
-                          const std::string& password, InetHandle& connection) {
+                          const std::string& password, InetHandle& connection, DWORD& error) {
   const WinInetApi& api = Inet();
+  error = 0;
   if (userName.empty()) {
     if (!api.openUrl) return nullptr;
-    return api.openUrl(internet, NormalizeUrl(url).c_str(), nullptr, 0, kRequestFlags, 0);
+    HINTERNET request = api.openUrl(internet, NormalizeUrl(url).c_str(), nullptr, 0, kRequestFlags, 0);
+    if (!request) error = GetLastError();
+    return request;
   }
   UrlParts parts;
   if (!api.connect || !api.openRequest || !api.sendRequest || !SplitUrl(url, parts)) return nullptr;
   connection.Reset(api.connect(internet, parts.host.c_str(), parts.port, userName.c_str(), password.c_str(),
                                INTERNET_SERVICE_HTTP, 0, 0));
-  if (!connection.ok()) return nullptr;
+  if (!connection.ok()) {
+    error = GetLastError();
+    return nullptr;
+  }
   DWORD flags = kRequestFlags | (parts.secure ? INTERNET_FLAG_SECURE : 0);
   InetHandle request(api.openRequest(connection.get(), "GET", parts.path.c_str(), nullptr, nullptr, nullptr, flags, 0));
-  if (!request.ok() || !api.sendRequest(request.get(), nullptr, 0, nullptr, 0)) return nullptr;
+  if (!request.ok() || !api.sendRequest(request.get(), nullptr, 0, nullptr, 0)) {
+    error = GetLastError();
+    return nullptr;
+  }
   return request.Release();
+}
+
+// The text for a request that could not be opened: a refused certificate or
+// secure channel says so, every other failure keeps the general text.
+std::string OpenFailureText(const std::string& url, DWORD error) {
+  const std::string secure = SecureConnectionFailureText(error);
+  return secure.empty() ? "Unable to open Internet Connection: " + url : url + " --- " + secure;
 }
 
 // A numeric header of the response; def when absent.
@@ -228,12 +245,19 @@ bool IsInternetConnected() {
   return IsInternetConnected(ignored);
 }
 
-int32_t HTTP_GetFileSize(const std::string& url) {
+int32_t HTTP_GetFileSize(const std::string& url, std::string* errorText) {
+  if (errorText) errorText->clear();
   InetHandle internet(OpenInternet("HTTP_Connect_2"));
   if (!internet.ok()) return -1;
   InetHandle connection;
-  InetHandle request(OpenHttpRequest(internet.get(), url, std::string(), std::string(), connection));
-  if (!request.ok()) return -1;
+  DWORD error = 0;
+  InetHandle request(OpenHttpRequest(internet.get(), url, std::string(), std::string(), connection, error));
+  if (!request.ok()) {
+    const std::string why = OpenFailureText(url, error);
+    DbgWriteLn("HTTP_GetFileSize: " + why);
+    if (errorText) *errorText = why;
+    return -1;
+  }
   int32_t size = static_cast<int32_t>(QueryNumber(request.get(), HTTP_QUERY_CONTENT_LENGTH, DWORD(-1)));
   // An error page's length is not the file's.
   if (IsErrorStatus(QueryNumber(request.get(), HTTP_QUERY_STATUS_CODE, 200))) size = -1;
@@ -254,9 +278,10 @@ bool HTTP_DownloadFile_Incremental(HWND window, const std::string& url, const st
       break;
     }
     InetHandle connection;
-    InetHandle request(OpenHttpRequest(internet.get(), url, userName, password, connection));
+    DWORD openError = 0;
+    InetHandle request(OpenHttpRequest(internet.get(), url, userName, password, connection, openError));
     if (!request.ok()) {
-      errorText = "Unable to open Internet Connection: " + url;
+      errorText = OpenFailureText(url, openError);
       break;
     }
     const int32_t size = static_cast<int32_t>(QueryNumber(request.get(), HTTP_QUERY_CONTENT_LENGTH, DWORD(-1)));

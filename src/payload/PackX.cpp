@@ -255,7 +255,13 @@ bool ReadTextBlocks(ByteSource& src, uint64_t offset, uint64_t limit, int count,
 
 TGFileInfo::TGFileInfo(ByteSource& src) {
   uint64_t start, end;
-  if (!LocateHeader(src, header, start, end)) return;
+  if (!LocateHeader(src, header, start, end)) {
+    // Bytes without the magic value are no header: they must not make a
+    // damaged setup an agent, a web download or a question before its setup
+    // run reports the damage.
+    header.Flags = header.WebSetup = header.WebConfirm = header.MakeAgent = header.IsAgent = 0;
+    return;
+  }
   std::string blocks[3];
   int count = header.StringBlocks > 2 ? 3 : 2;
   if (!ReadTextBlocks(src, header.DataOffset, start, count, blocks)) return;

@@ -13,6 +13,7 @@ stop what they started. Neither needs root nor writes outside its temp folder.
         ...
 
     ca = TestAuthority(folder)          # ca.der to trust, ca.cert/ca.key for a "localhost" server
+    ca.issue('wronghost.invalid')       # a certificate of the same authority for another name
     with FaultServer(tls=ca) as tls:    # the same routes over https: tls.url() -> 'https://localhost:PORT/...'
         ...
 
@@ -29,7 +30,7 @@ Fault server routes (the last path element is the file name the client sees;
     /status/NAME      the status `code` (default 500) with a short HTML body
     /file/NAME        200 with the file NAME of the folder given as root (404 without one)
 """
-import os, shutil, socket, ssl, struct, subprocess, tempfile, threading, time
+import os, shutil, socket, ssl, struct, subprocess, tempfile, threading, time, types
 import http.server
 import urllib.parse
 
@@ -300,23 +301,38 @@ class _BoundedServer(http.server.ThreadingHTTPServer):
 class TestAuthority:
     """A throw-away certificate authority (ca.der, for the client to trust) and a
     server certificate for "localhost" signed by it (cert, key), made with openssl
-    in `folder`. Name the host localhost: Wine does not match IP addresses."""
+    in `folder`. Name the host localhost: Wine does not match IP addresses.
+    issue(host) makes another server certificate of this authority, for a
+    name the URL does not use (a FaultServer takes it as tls)."""
 
     def __init__(self, folder):
-        def run(*args):
-            subprocess.run(['openssl'] + list(args), check=True, capture_output=True, timeout=120)
-        p = lambda n: os.path.join(folder, n)
-        run('req', '-x509', '-newkey', 'rsa:2048', '-nodes', '-keyout', p('ca.key'), '-out', p('ca.pem'), '-days', '2',
-            '-subj', '/CN=Test Authority %d' % os.getpid(), '-addext', 'basicConstraints=critical,CA:TRUE',
-            '-addext', 'keyUsage=critical,keyCertSign,cRLSign')
-        run('req', '-newkey', 'rsa:2048', '-nodes', '-keyout', p('server.key'), '-out', p('server.csr'),
-            '-subj', '/CN=localhost')
-        with open(p('server.ext'), 'w') as f:
-            f.write('subjectAltName=DNS:localhost\nextendedKeyUsage=serverAuth\n')
-        run('x509', '-req', '-in', p('server.csr'), '-CA', p('ca.pem'), '-CAkey', p('ca.key'), '-CAcreateserial',
-            '-out', p('server.pem'), '-days', '2', '-extfile', p('server.ext'))
-        run('x509', '-in', p('ca.pem'), '-outform', 'DER', '-out', p('ca.der'))
-        self.der, self.cert, self.key = p('ca.der'), p('server.pem'), p('server.key')
+        self.folder = folder
+        # A name of its own: a second authority must not pass for a trusted one by its name.
+        self.run('req', '-x509', '-newkey', 'rsa:2048', '-nodes', '-keyout', self.path('ca.key'), '-out',
+                 self.path('ca.pem'), '-days', '2', '-subj', '/CN=Test Authority %d %s' % (os.getpid(), os.urandom(6).hex()),
+                 '-addext', 'basicConstraints=critical,CA:TRUE', '-addext', 'keyUsage=critical,keyCertSign,cRLSign')
+        self.run('x509', '-in', self.path('ca.pem'), '-outform', 'DER', '-out', self.path('ca.der'))
+        self.der = self.path('ca.der')
+        server = self.issue('localhost')
+        self.cert, self.key = server.cert, server.key
+
+    def path(self, name):
+        return os.path.join(self.folder, name)
+
+    @staticmethod
+    def run(*args):
+        subprocess.run(['openssl'] + list(args), check=True, capture_output=True, timeout=120)
+
+    def issue(self, host):
+        """A server certificate of this authority for `host` (cert and key files)."""
+        base = self.path('server-' + host)
+        self.run('req', '-newkey', 'rsa:2048', '-nodes', '-keyout', base + '.key', '-out', base + '.csr',
+                 '-subj', '/CN=' + host)
+        with open(base + '.ext', 'w') as f:
+            f.write('subjectAltName=DNS:%s\nextendedKeyUsage=serverAuth\n' % host)
+        self.run('x509', '-req', '-in', base + '.csr', '-CA', self.path('ca.pem'), '-CAkey', self.path('ca.key'),
+                 '-CAcreateserial', '-out', base + '.pem', '-days', '2', '-extfile', base + '.ext')
+        return types.SimpleNamespace(cert=base + '.pem', key=base + '.key')
 
 
 class FaultServer:

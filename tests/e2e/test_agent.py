@@ -180,12 +180,16 @@ class AgentTestBase(unittest.TestCase):
         self.installs = []
 
     def tearDown(self):
-        # A copy left running would own the class ".AutoUpdate.X_Prod" and
-        # stand in for the next test's copy.
         for inst in self.installs:
-            if os.path.exists(inst.x_exe) and not inst.stop_x():
-                kill_copy(inst.x_exe)
-                R.robot(inst.root, 'wmclose', timeout_ms=500, after_ms=500)
+            self.end_copy(inst)
+
+    @staticmethod
+    def end_copy(inst):
+        """Ends the installation's X_ copy: a copy left running would own the
+        class ".AutoUpdate.X_Prod" and stand in for the next test's copy."""
+        if os.path.exists(inst.x_exe) and not inst.stop_x():
+            kill_copy(inst.x_exe)
+            R.robot(inst.root, 'wmclose', timeout_ms=500, after_ms=500)
 
     def install(self, **kw):
         inst = Install(**kw)
@@ -200,6 +204,20 @@ class AgentTestBase(unittest.TestCase):
         inst.srv = os.path.join(root, 'upd')
         os.makedirs(inst.srv)
         return inst
+
+    def manual_check_error(self, inst, env=None):
+        """A manual check (/TEST=2) answered Yes at its check notice, whose
+        result is an error box: (the notice, the error box's text below its
+        heading), once the X_ copy has ended."""
+        W.run(inst.exe, ['/TEST=2'], env=env, timeout=90)
+        notice = R.robot(inst.root, 'press', 0, timeout_ms=60000)
+        self.assertTrue(notice.found, inst.log())
+        result = R.robot(inst.root, 'press', 0, timeout_ms=60000)
+        self.assertTrue(result.found, inst.log())
+        head, _, error = result.text.partition('\r\n\r\n')
+        self.assertEqual(head, 'ERROR')
+        self.assertTrue(wait_until(lambda: not os.path.exists(inst.x_exe), 60), 'X_ copy still there')
+        return notice, error
 
     def start_x(self, inst, *args):
         """Starts the plain agent without switches; returns once its X_ copy
@@ -285,32 +303,18 @@ class CopiesAndSwitchesTest(AgentTestBase):
         with servers.Nginx(root) as web:
             inst = self.install(url=web.url('upd'))
             inst.write_settings()
-            inst.run_plain('/TEST=2')
-            notice = R.robot(inst.root, 'press', 0, timeout_ms=60000)
-            self.assertTrue(notice.found, inst.log())
+            notice, error = self.manual_check_error(inst)
             # The information URL is no drive path: s23 is part of the notice.
             self.assertEqual(notice.text, 'Check Prodigy.Server.Now?')
-            result = R.robot(inst.root, 'press', 0, timeout_ms=60000)
-            self.assertTrue(result.found, inst.log())
-            head, _, error = result.text.partition('\r\n\r\n')
-            self.assertEqual(head, 'ERROR')
             self.assertIn(web.url('upd') + '/Prod.info', error)
-            self.assertTrue(wait_until(lambda: not os.path.exists(inst.x_exe), 60), 'X_ copy still there')
         self.assertIn('GetOkToPerformAU = 0 - Error downloading .INFO file', inst.log())
 
     def test_manual_check_without_internet_says_s2(self):
         inst = self.install(url='http://127.0.0.1:9/upd')
         inst.write_settings()
         # WinINet switched off: the connection test fails, no request is made.
-        rc, _ = W.run(inst.exe, ['/TEST=2'], env={'WINEDLLOVERRIDES': 'mscoree,mshtml=;wininet='}, timeout=90)
-        notice = R.robot(inst.root, 'press', 0, timeout_ms=60000)
-        self.assertTrue(notice.found, inst.log())
-        result = R.robot(inst.root, 'press', 0, timeout_ms=60000)
-        self.assertTrue(result.found, inst.log())
-        head, _, text = result.text.partition('\r\n\r\n')
-        self.assertEqual(head, 'ERROR')
+        _, text = self.manual_check_error(inst, env={'WINEDLLOVERRIDES': 'mscoree,mshtml=;wininet='})
         self.assertTrue(text.startswith('No connection for PROG_NAME'), text)
-        self.assertTrue(wait_until(lambda: not os.path.exists(inst.x_exe), 60), 'X_ copy still there')
         self.assertIn('GetOkToPerformAU = 0 - Error downloading .INFO file', inst.log())
 
     def test_stop_switch_second_copy_and_restart_switches(self):

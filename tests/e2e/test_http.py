@@ -296,7 +296,8 @@ class Https(HttpCase):
         with servers.FaultServer(tls=servers.TestAuthority(other)) as tls:
             url = tls.url('ok/Prod.exe', size=70000)
             r = self.download(url)
-            self.assertEqual((r['ok'], r['error']), ('0', 'Unable to open Internet Connection: ' + url))
+            self.assertEqual(r['ok'], '0')
+            self.assertRegex(r['error'], '^' + re.escape(url) + ' --- Certificate refused: ')
             # Reached (not turned into http://https://...), but no request was sent.
             self.assertGreater(tls.connections(), 0)
             self.assertEqual(tls.requests(), [])

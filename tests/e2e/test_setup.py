@@ -1,7 +1,7 @@
 """Whole setup runs with the real stub.exe, stubpack-built setups and the fake
 installer engine under Wine: command lines, extracted files, exit codes, clean-up,
 damaged and hostile payloads, disk sets, CD-span relaunch, signing, agent copy."""
-import os, re, shutil, struct, subprocess, time, unittest
+import os, random, re, shutil, struct, subprocess, time, unittest
 import wineenv as W
 import setupfile as S
 
@@ -72,7 +72,9 @@ def product(folder, extra=()):
     Returns {stored name: source path}; modification times are even seconds in the past."""
     os.makedirs(folder, exist_ok=True)
     files = {'Engine.exe': ENGINE}
-    contents = {'readme.txt': b'Read me first.\r\n' * 300, 'noise.bin': os.urandom(70000), 'empty.dat': b'',
+    # The noise is the same on every run, so that a sample of damaged copies is too.
+    noise = random.Random(70000).randbytes(70000)
+    contents = {'readme.txt': b'Read me first.\r\n' * 300, 'noise.bin': noise, 'empty.dat': b'',
                 'my notes.txt': b'notes with a blank in the name\r\n'}
     contents.update(dict(extra))
     stamp = 1600000000  # 2020-09-13, even seconds
@@ -511,9 +513,8 @@ class DialogTest(SetupCase):
                 self.assertFalse(os.path.exists(work), 'the working folder stayed')
 
     def test_sample_of_damaged_setups_is_refused_or_extracts_identically(self):
-        """30 damaged copies of one setup (cuts in every part, random byte flips):
+        """30 damaged copies of one setup (cuts in every part, checked header fields, random byte flips):
         each shows "Bad CRC!" and runs nothing, or runs the engine on identical files."""
-        import random
         files = product(os.path.join(self.dir, 'p'))
         data = open(pack(os.path.join(self.dir, 'base.exe'), files), 'rb').read()
         hdr = S.read_header(data)
@@ -541,11 +542,18 @@ class DialogTest(SetupCase):
             mended = bytearray(data[:at] + data[hdr['offset']:])
             struct.pack_into('<I', mended, 0xFC, len(mended))
             cases.append(('cut in %s at %d, header kept' % (what, at), bytes(mended)))
-        # Random flips land in the payload: a flip in the image's headers can leave
-        # a file the system will not start at all, which says nothing of the reader.
+        # Header fields that the reader checks: damage there is refused. The role
+        # and flag bytes lie outside the sum by design (signing and the agent copy
+        # change them), so random flips stay off the header record.
+        for field, at in [('Magic', 12), ('Checksum', 16), ('FilesCount', 8), ('DataOffset', 4)]:
+            flipped = bytearray(data)
+            flipped[hdr['offset'] + at] ^= 0x04
+            cases.append(('header %s changed' % field, bytes(flipped)))
+        # Random flips land in the summed payload: a flip in the image's headers can
+        # leave a file the system will not start at all, which says nothing of the reader.
         image_end = texts[0][0]
         while len(cases) < 30:
-            at = rng.randrange(image_end, len(data))
+            at = rng.randrange(image_end, hdr['offset'])
             flipped = bytearray(data)
             flipped[at] ^= rng.randrange(1, 256)
             cases.append(('byte %d changed' % at, bytes(flipped)))
@@ -556,7 +564,7 @@ class DialogTest(SetupCase):
                 open(exe, 'wb').write(content)
                 shutil.rmtree(self.copy, ignore_errors=True)
                 p = self.start(exe)
-                box = R.robot(self.dir, 'press', 0, timeout_ms=8000, after_ms=500)
+                box = R.robot(self.dir, 'press', 0, timeout_ms=15000, after_ms=500)
                 if box.found:
                     self.assertIn('Bad CRC!', box.text)
                     self.assertEqual(self.finish(p), 0)

@@ -106,6 +106,18 @@ TEST(Urls, SchemeAddedOnlyWhenMissing) {
   for (const auto& c : cases) EXPECT_EQ(NormalizeUrl(c.in), c.out) << c.in;
 }
 
+TEST(Urls, SecureConnectionFailuresNameTheirReason) {
+  EXPECT_EQ(SecureConnectionFailureText(12038), "Certificate refused: it was issued for another host name");
+  EXPECT_EQ(SecureConnectionFailureText(12045), "Certificate refused: its authority is not trusted on this computer");
+  EXPECT_EQ(SecureConnectionFailureText(12057), "Certificate refused: it could not be verified");
+  EXPECT_EQ(SecureConnectionFailureText(12037), "Certificate refused: it has expired or is not valid yet");
+  EXPECT_EQ(SecureConnectionFailureText(12170), "Certificate refused: it has been revoked");
+  EXPECT_EQ(SecureConnectionFailureText(12157), "No secure connection could be made");
+  // Failures that are no certificate's: the caller keeps its general text.
+  for (uint32_t code : {0u, 2u, 12002u, 12007u, 12029u, 12036u, 12039u, 12044u, 12158u})
+    EXPECT_EQ(SecureConnectionFailureText(code), "") << code;
+}
+
 TEST(Urls, SplitForCredentialRequests) {
   const struct {
     const char* url;

@@ -269,6 +269,35 @@ TEST(PackXHeader, DamagedLengthsGiveZeroedHeader) {
   }
 }
 
+TEST(PackXHeader, ShiftedPayloadEndChoosesNoRoleOrFlags) {
+  // A payload-end field off by a few bytes reads a header at the wrong place:
+  // its role and flag bytes are then whatever lies there (one byte off, the
+  // record length 74 lands on IsAgent).
+  Fixture fx = TypicalSetup();
+  // Large enough that the misread length still points inside the file.
+  fx.records.push_back(Record("|filler.bin|0|", std::string(40000, '\x5a'), false));
+  fx.hdr.Flags = pack::kFlagAskTemp | pack::kFlagMultiDisk;
+  fx.hdr.WebSetup = fx.hdr.WebConfirm = fx.hdr.MakeAgent = fx.hdr.IsAgent = 1;
+  std::string good = Build(fx);
+  {
+    MemSource src(good);
+    TGFileInfo info(src);
+    ASSERT_TRUE(info.HasMagic());
+    ASSERT_TRUE(info.IsAgent() && info.WebSetup() && info.MultiDisk());
+  }
+  for (int shift : {-4, -1, 1, 3}) {
+    SCOPED_TRACE(shift);
+    std::string bad = good;
+    PutU32LE(&bad[kPayloadEndLo], uint32_t(int64_t(good.size()) + shift));
+    bad += std::string(8, char(74));  // room for a shift past the end
+    MemSource src(bad);
+    TGFileInfo info(src);
+    EXPECT_FALSE(info.HasMagic());
+    EXPECT_FALSE(info.IsAgent() || info.WebSetup() || info.WebConfirm() || info.MakeAgent());
+    EXPECT_EQ(+info.header.Flags, 0);
+  }
+}
+
 TEST(PackXHeader, TruncatedAtEveryOffsetNeverCrashes) {
   Fixture fx = TypicalSetup();
   fx.records = {Record("|a.txt|1|", std::string(300, 'a'), true), Record("|b|2|", "bb", false)};

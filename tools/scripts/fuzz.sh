@@ -48,6 +48,17 @@ for exe in "$OUT"/fuzz_*; do
   status=$?
   runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -1)
   speed=$(sed -n 's/^stat::average_exec_per_sec: *//p' "$log" | tail -1)
+  # libFuzzer saves an input as slow-unit when one run took over 10 s of wall
+  # time, which a loaded machine produces by descheduling alone: such an input
+  # counts only when it is still slow when run by itself.
+  for slow in "$found"/slow-unit-*; do
+    [ -f "$slow" ] || continue
+    if timeout 10 "$exe" "$slow" >/dev/null 2>&1; then
+      mkdir -p "$OUT/slow-under-load/$name"
+      mv "$slow" "$OUT/slow-under-load/$name/"
+      echo "    $name: $(basename "$slow") was slow only under load (reran in under 10 s)" >&2
+    fi
+  done
   findings=$(( $(ls "$found" | wc -l) - before ))
   # A stop without a saved input (a crash in start-up, a failed seed) is a finding too.
   if [ "$status" != 0 ] && [ "$findings" = 0 ]; then findings=1; fi

@@ -4,7 +4,7 @@ JOBS ?= $(shell nproc)
 NATIVE := build/native
 WIN32 := build/win32
 
-.PHONY: all deps native win32 test unit e2e fuzz demo bench screenshots clean
+.PHONY: all deps native win32 test test-matrix unit e2e fuzz demo bench screenshots clean
 
 all: native win32
 
@@ -33,6 +33,11 @@ fuzz: native
 
 test: deps all
 	bash tools/scripts/run-tests.sh
+
+# The e2e suite in the 32-bit and the WoW64 prefix, and the version-dependent
+# tests posing as Windows XP, 7 and 10 in each; prints a table of the parts.
+test-matrix: deps all
+	python3 tests/e2e/matrix.py
 
 demo: deps all
 	python3 tests/e2e/demo.py

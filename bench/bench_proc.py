@@ -14,7 +14,7 @@ COUNT = 20
 def timeit(path, env=None):
     e = wineenv.base_env()
     e.update(env or {})
-    p = subprocess.run(['wine', wineenv.helper('procprobe'), 'timeit', str(COUNT), path], env=e,
+    p = subprocess.run(wineenv.command(wineenv.helper('procprobe'), ['timeit', COUNT, path]), env=e,
                        capture_output=True, timeout=600)
     return dict(l.split('=', 1) for l in p.stdout.decode().split() if '=' in l)
 
@@ -30,7 +30,7 @@ def main():
     shutil.copy(wineenv.helper('fakeproduct'), exe)
     ready = os.path.join(work, 'ready')
     product = wineenv.spawn(exe, ['/ready=' + wineenv.winpath(ready), '/life=300000'])
-    tasklist = os.path.join(wineenv.PREFIX, 'drive_c', 'windows', 'system32', 'tasklist.exe')
+    tasklist = os.path.join(wineenv.system_dir_linux(), 'tasklist.exe')
     saved = os.path.join(work, 'tasklist.saved')
     shutil.copy2(tasklist, saved)
     try:

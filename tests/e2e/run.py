@@ -1,13 +1,46 @@
 #!/usr/bin/env python3
-"""Runs every tests/e2e/test_*.py under one Xvfb and one Wine prefix."""
+"""Runs every tests/e2e/test_*.py under one Xvfb and one Wine prefix.
+
+    run.py [--version-dependent] [PATTERN]
+
+PATTERN picks the files (default test_*.py). --version-dependent keeps only
+the tests marked VERSION_DEPENDENT (module, class or method): those whose
+result depends on the Windows version Wine poses as or on the prefix kind.
+The prefix kind and pose come from STUB_WINEARCH / STUB_WINEPOSE (wineenv)."""
 import os, sys, unittest
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import wineenv
 
+
+def version_dependent(test):
+    method = getattr(test, test._testMethodName, None)
+    module = sys.modules.get(type(test).__module__)
+    return any(getattr(o, 'VERSION_DEPENDENT', False) for o in (method, type(test), module))
+
+
+def select(suite, keep):
+    """A suite of the tests in `suite` for which keep(test) holds (load errors stay)."""
+    out = unittest.TestSuite()
+    for t in suite:
+        if isinstance(t, unittest.TestSuite):
+            sub = select(t, keep)
+            if sub.countTestCases():
+                out.addTest(sub)
+        elif keep(t) or type(t).__name__ in ('_FailedTest', 'ModuleImportFailure'):
+            out.addTest(t)
+    return out
+
+
 def main():
-    wineenv.start()
-    pattern = sys.argv[1] if len(sys.argv) > 1 else 'test_*.py'
+    args = sys.argv[1:]
+    only_versioned = '--version-dependent' in args
+    args = [a for a in args if a != '--version-dependent']
+    pattern = args[0] if args else 'test_*.py'
     suite = unittest.defaultTestLoader.discover(os.path.dirname(os.path.abspath(__file__)), pattern=pattern)
+    if only_versioned:
+        suite = select(suite, version_dependent)
+    print('e2e: prefix %s (%s), pose %s' % (wineenv.PREFIX, wineenv.ARCH, wineenv.POSE), flush=True)
+    wineenv.start()
     res = unittest.TextTestRunner(verbosity=2).run(suite)
     failed = len(res.failures) + len(res.errors)
     passed = res.testsRun - failed - len(res.skipped)

@@ -8,7 +8,7 @@ HELPER = W.helper('filehelpers')
 
 def call(*args, timeout=60):
     """Runs the helper; returns its key=value lines as a dict of lists."""
-    p = subprocess.run(['wine', HELPER] + [str(a) for a in args], env=W.base_env(), capture_output=True,
+    p = subprocess.run(W.command(HELPER, args), env=W.base_env(), capture_output=True,
                        timeout=timeout)
     out = {}
     for line in p.stdout.decode('latin-1').splitlines():
@@ -102,7 +102,7 @@ class ReadAndDeleteTest(unittest.TestCase):
             ro = os.path.join(root, sub, 'ro.txt')
             with open(ro, 'w') as f:
                 f.write('x')
-            subprocess.run(['wine', 'cmd', '/c', 'attrib', '+r', W.winpath(ro)], env=W.base_env(),
+            subprocess.run(W.command('cmd', ['/c', 'attrib', '+r', W.winpath(ro)]), env=W.base_env(),
                            capture_output=True, timeout=60)
         out = call('deltree', W.winpath(root), 1)
         self.assertEqual(out['result'], ['1'])

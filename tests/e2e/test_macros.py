@@ -12,6 +12,7 @@ USER_FOLDERS = test_winbase.FolderTest.USER_FOLDERS
 COMMON_FOLDERS = test_winbase.FolderTest.COMMON_FOLDERS
 CURRENT_VERSION = r'HKLM\Software\Microsoft\Windows\CurrentVersion'
 NT_KEY = r'HKLM\Software\Microsoft\Windows NT\CurrentVersion'
+VERSION_DEPENDENT = True  # folders and names differ by Windows version and prefix kind
 
 
 class MacroTest(unittest.TestCase):
@@ -104,7 +105,7 @@ class MacroTest(unittest.TestCase):
     def test_names(self):
         computer = reg_query(r'HKLM\System\CurrentControlSet\Control\ComputerName\ComputerName', 'ComputerName')
         with RegValues((NT_KEY, 'RegisteredOwner', 'REG_SZ', '  Ada Owner '),
-                       (NT_KEY, 'RegisteredOrganization', 'REG_SZ', ' Org NT ')):
+                       (NT_KEY, 'RegisteredOrganization', 'REG_SZ', ' Org NT '), view=64):
             logon, owner, org, comp, domain, rest = self.expand([
                 '<LoggedUserName>', '<UserName>', '<CompanyName>', '<ComputerName>', '<CurrentDomainName>',
                 '<LastExecutableExitCode>/<ReqFreeDiskSpaceMB>/<EnteredUserName><ProgramVersion>/<Nope>'])

@@ -6,6 +6,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import wineenv
 
 PROBE = wineenv.helper('packx_drive')
+VERSION_DEPENDENT = True  # drive queries go through the version's system libraries
 
 
 @unittest.skipUnless(os.path.exists(PROBE) and os.path.exists(wineenv.STUB), 'Win32 build is missing')

@@ -12,7 +12,6 @@ import wineenv
 from wineenv import helper, winpath
 
 WM_CLOSE, WM_QUIT, WM_USER = 16, 18, 1024
-SYSTEM32 = os.path.join(wineenv.PREFIX, 'drive_c', 'windows', 'system32')
 
 
 def probe(*args, env=None, timeout=120):
@@ -20,7 +19,7 @@ def probe(*args, env=None, timeout=120):
     e = wineenv.base_env()
     if env:
         e.update(env)
-    p = subprocess.run(['wine', helper('procprobe')] + [str(a) for a in args], env=e, capture_output=True,
+    p = subprocess.run(wineenv.command(helper('procprobe'), args), env=e, capture_output=True,
                        timeout=timeout)
     text = p.stdout.decode('latin-1').replace('\r\n', '\n')
     out = {'': text, 'rc': p.returncode}
@@ -48,10 +47,6 @@ def read(path):
             return f.read().decode('latin-1')
     except OSError:
         return ''
-
-
-def set_pose(version):
-    subprocess.run(['wine', 'winecfg', '-v', version], env=wineenv.base_env(), capture_output=True, timeout=120)
 
 
 class Product:
@@ -100,7 +95,10 @@ class Product:
 
 
 class PosedLookups:
-    """The cases every pose runs; subclasses name the pose and what it means."""
+    """The cases every pose runs; subclasses name the pose and what it means.
+
+    A run that poses on purpose (STUB_WINEPOSE) keeps only the class of its pose."""
+    VERSION_DEPENDENT = True
     POSE = 'win7'
     FAMILY = 'nt'
     WINDOWLESS_RUNNING = '0'  # the NT family finds running programs through their windows
@@ -108,9 +106,14 @@ class PosedLookups:
 
     @classmethod
     def setUpClass(cls):
+        why = wineenv.pose_unavailable(cls.POSE)
+        if why:
+            raise unittest.SkipTest(why)
+        if wineenv.POSED and cls.POSE != wineenv.POSE:
+            raise unittest.SkipTest('this run poses as %s' % wineenv.POSE)
         wineenv.start()
-        cls.addClassCleanup(set_pose, 'win7')  # a fresh prefix says Windows 7
-        set_pose(cls.POSE)
+        cls.addClassCleanup(wineenv.set_pose, wineenv.POSE)  # back to the run's pose
+        wineenv.set_pose(cls.POSE)
         cls.dir = wineenv.temp_dir('proc-' + cls.POSE)
         cls.exe = {}
         for tag in ('A', 'B', 'C'):
@@ -190,7 +193,7 @@ class PosedLookups:
         self.assertEqual(self.probe('wait', self.missing, 0, 1)['ended'], '1')
         with self.product('A') as a, self.product('B') as b:
             env = dict(wineenv.base_env(), **self.ENV)
-            waiters = {p.tag: subprocess.Popen(['wine', helper('procprobe'), 'wait', self.path[p.tag], '0', '1'],
+            waiters = {p.tag: subprocess.Popen(wineenv.command(helper('procprobe'), ['wait', self.path[p.tag], 0, 1]),
                                                env=env, stdout=subprocess.PIPE) for p in (a, b)}
             try:
                 # A wait with a time limit gives up while the process runs.
@@ -227,7 +230,7 @@ class Windows7Test(PosedLookups, unittest.TestCase):
 
 
 class WindowsXPTest(PosedLookups, unittest.TestCase):
-    POSE, FAMILY = 'winxp', 'nt'
+    POSE, FAMILY = wineenv.XP_POSE, 'nt'  # XP x64 in a WoW64 prefix
 
 
 class Windows98Test(PosedLookups, unittest.TestCase):
@@ -254,7 +257,7 @@ class Windows10CsvTasklistTest(PosedLookups, unittest.TestCase):
     @classmethod
     def setUpClass(cls):
         super().setUpClass()
-        cls.tasklist = os.path.join(SYSTEM32, 'tasklist.exe')
+        cls.tasklist = os.path.join(wineenv.system_dir_linux(), 'tasklist.exe')
         saved = os.path.join(cls.dir, 'tasklist.exe.saved')
         shutil.copy2(cls.tasklist, saved)
         cls.addClassCleanup(shutil.copy2, saved, cls.tasklist)
@@ -334,7 +337,7 @@ class ConsoleRunnerTest(unittest.TestCase):
     def test_wait_while_window_exists(self):
         self.assertEqual(probe('waitwnd', 'ProcTest.None', 'Nothing')['done'], '1')
         with Product(helper('fakeproduct'), self.dir, 'W', '/class=ProcTest.Wait', '/title=Wait here') as w:
-            waiter = subprocess.Popen(['wine', helper('procprobe'), 'waitwnd', 'ProcTest.Wait', 'Wait here'],
+            waiter = subprocess.Popen(wineenv.command(helper('procprobe'), ['waitwnd', 'ProcTest.Wait', 'Wait here']),
                                       env=wineenv.base_env(), stdout=subprocess.PIPE)
             try:
                 # Another title of the same class is not waited for.

@@ -204,7 +204,7 @@ class EngineContractTest(SetupCase):
             saved[name] = q.stdout.decode('latin-1')
             W.reg('add', r'HKCU\Environment', '/v', name, '/t', 'REG_SZ', '/d', W.winpath(temp), '/f')
         try:
-            subprocess.run(['wineserver', '-w'], env=W.base_env(), timeout=60)
+            subprocess.run([W.WINESERVER, '-w'], env=W.base_env(), timeout=60)
             with W.DebugViewer(self.dir) as viewer:
                 self.assertEqual(self.run_setup(exe), 0)
                 time.sleep(0.5)
@@ -215,7 +215,7 @@ class EngineContractTest(SetupCase):
                 m = re.search(r'%s\s+(REG_\w+)\s+(.*)' % name, text)
                 if m:
                     W.reg('add', r'HKCU\Environment', '/v', name, '/t', m.group(1), '/d', m.group(2).strip(), '/f')
-            subprocess.run(['wineserver', '-w'], env=W.base_env(), timeout=60)
+            subprocess.run([W.WINESERVER, '-w'], env=W.base_env(), timeout=60)
         rep = read_report(self.report)
         self.assertTrue(rep['folder'].startswith(W.winpath(temp) + '\\SETUP_'), rep['folder'])
         # The stub writes the program path unquoted; Wine hands the engine a quoted argument 0.
@@ -597,6 +597,7 @@ class DialogTest(SetupCase):
         self.assertEqual(self.finish(p), 0)
         self.assertTrue(self.engine_ran(), 'extraction should go on after a failed write')
 
+    @W.version_dependent  # the temp drive choice
     def test_no_to_the_temporary_space_question_extracts_nothing(self):
         files = product(os.path.join(self.dir, 'p'))
         exe = pack(os.path.join(self.dir, 'setup.exe'), files, '--ask-temp')

@@ -203,9 +203,9 @@ class UpdateRunTest(unittest.TestCase):
         e = W.base_env()
         e.update(self.env(atom))
         self.probe_out = os.path.join(self.dir, 'probe.txt')
-        self.probe = subprocess.Popen(['wine', os.path.join(self.agent, 'updateprobe.exe'),
-                                 W.winpath(os.path.join(self.agent, 'Agent.exe')), W.winpath(self.probe_out)]
-                                + list(args), env=e, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        argv = W.command(os.path.join(self.agent, 'updateprobe.exe'),
+                         [W.winpath(os.path.join(self.agent, 'Agent.exe')), W.winpath(self.probe_out)] + list(args))
+        self.probe = subprocess.Popen(argv, env=e, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         return self.probe
 
     def finish_probe(self, proc, timeout=180):

@@ -13,7 +13,7 @@ def run_out(exe, args=(), env=None, cwd=None, timeout=60):
     e = wineenv.base_env()
     if env:
         e.update(env)
-    p = subprocess.run(['wine', exe] + list(args), env=e, cwd=cwd, capture_output=True, timeout=timeout)
+    p = subprocess.run(wineenv.command(exe, args), env=e, cwd=cwd, capture_output=True, timeout=timeout)
     return p.returncode, p.stdout.decode('latin-1').replace('\r\n', '\n')
 
 
@@ -207,16 +207,17 @@ def probe(name, *args, env=None):
     return parse_kv(out)
 
 
-def reg_query(key, value):
-    """Data of a REG_SZ value as `wine reg query` shows it, or None."""
-    out = wineenv.reg('query', key, '/v', value).stdout.decode('latin-1')
+def reg_query(key, value, view=32):
+    """Data of a REG_SZ value as `reg query` shows it, or None."""
+    out = wineenv.reg('query', key, '/v', value, view=view).stdout.decode('latin-1')
     m = re.search(r'^\s*' + re.escape(value) + r'\s+REG_\w+\s*(.*?)\s*$', out, re.M)
     return m.group(1) if m else None
 
 
 def wine_environment():
-    """The environment variables a program sees in the prefix, names upper-cased."""
-    p = subprocess.run(['wine', 'cmd', '/c', 'set'], env=wineenv.base_env(), capture_output=True, timeout=60)
+    """The environment variables a 32-bit program sees in the prefix, names upper-cased."""
+    p = subprocess.run(wineenv.command(wineenv.CMD, ['/c', 'set']), env=wineenv.base_env(), capture_output=True,
+                       timeout=60)
     out = {}
     for line in p.stdout.decode('latin-1').splitlines():
         if '=' in line:
@@ -228,22 +229,23 @@ def wine_environment():
 class RegValues:
     """Puts registry values in place for a test and restores the old ones."""
 
-    def __init__(self, *values):
+    def __init__(self, *values, view=32):
         self.values = values  # (key, name, type, data)
+        self.view = view  # the registry view, as wineenv.reg takes it
         self.old = []
 
     def __enter__(self):
         for key, name, typ, data in self.values:
-            self.old.append((key, name, reg_query(key, name)))
-            wineenv.reg('add', key, '/v', name, '/t', typ, '/d', data, '/f')
+            self.old.append((key, name, reg_query(key, name, self.view)))
+            wineenv.reg('add', key, '/v', name, '/t', typ, '/d', data, '/f', view=self.view)
         return self
 
     def __exit__(self, *a):
         for key, name, old in reversed(self.old):
             if old is None:
-                wineenv.reg('delete', key, '/v', name, '/f')
+                wineenv.reg('delete', key, '/v', name, '/f', view=self.view)
             else:
-                wineenv.reg('add', key, '/v', name, '/t', 'REG_SZ', '/d', old, '/f')
+                wineenv.reg('add', key, '/v', name, '/t', 'REG_SZ', '/d', old, '/f', view=self.view)
 
 
 def stub_resource_version():
@@ -257,6 +259,7 @@ def stub_resource_version():
     return '.'.join(str(int(p)) for p in parts)
 
 
+@wineenv.version_dependent
 class SystemInfoTest(unittest.TestCase):
     NT_KEY = r'HKLM\Software\Microsoft\Windows NT\CurrentVersion'
     W9X_KEY = r'HKLM\Software\Microsoft\Windows\CurrentVersion'
@@ -312,24 +315,33 @@ class SystemInfoTest(unittest.TestCase):
         ]
         for version, values, owner, org in cases:
             with self.subTest(version=version, owner=owner):
+                # Wine posing as 9x drops the view flags of a key opening (9x had
+                # none), so a 9x program under WoW64 is a world that never was.
+                why = wineenv.pose_unavailable(version)
+                if why:
+                    self.skipTest(why)
                 self.with_version(version)
-                regs = []
+                regs, decoys = [], []
                 for key, (o, g) in values.items():
                     regs += [(key, 'RegisteredOwner', 'REG_SZ', o), (key, 'RegisteredOrganization', 'REG_SZ', g)]
-                with RegValues(*regs):
+                    decoys += [(key, 'RegisteredOwner', 'REG_SZ', 'WoW owner'),
+                               (key, 'RegisteredOrganization', 'REG_SZ', 'WoW org')]
+                # 64-bit Windows keeps the registration in its own view, not in
+                # the copy 32-bit programs see (one key in a 32-bit prefix).
+                with RegValues(*decoys, view=32), RegValues(*regs, view=64):
                     info = probe('sysprobe', 'info')
                 self.assertEqual((info['owner'], info['org']), (owner, org))
         # Without the value the owner falls back to the logon name, the organisation to nothing.
-        old = [(k, v, reg_query(k, v)) for k in (self.NT_KEY,) for v in ('RegisteredOwner', 'RegisteredOrganization')]
+        old = [(self.NT_KEY, v, reg_query(self.NT_KEY, v, 64)) for v in ('RegisteredOwner', 'RegisteredOrganization')]
         try:
             for k, v, _ in old:
-                wineenv.reg('delete', k, '/v', v, '/f')
+                wineenv.reg('delete', k, '/v', v, '/f', view=64)
             info = probe('sysprobe', 'info')
             self.assertEqual((info['owner'], info['org']), (user, ''))
         finally:
             for k, v, o in old:
                 if o is not None:
-                    wineenv.reg('add', k, '/v', v, '/t', 'REG_SZ', '/d', o, '/f')
+                    wineenv.reg('add', k, '/v', v, '/t', 'REG_SZ', '/d', o, '/f', view=64)
 
     def test_exe_version(self):
         self.assertEqual(probe('sysprobe', 'version', winpath(wineenv.STUB))['version'], stub_resource_version())
@@ -391,7 +403,8 @@ class SystemInfoTest(unittest.TestCase):
                 env.pop('DVX', None)
                 if value is not None:
                     env['DVX'] = value
-                p = subprocess.run(['wine', helper('sysprobe'), 'info'], env=env, capture_output=True, timeout=60)
+                p = subprocess.run(wineenv.command(helper('sysprobe'), ['info']), env=env, capture_output=True,
+                                   timeout=60)
                 info = parse_kv(p.stdout.decode('latin-1').replace('\r\n', '\n'))
                 self.assertEqual(info['devswitch'], on)
         info = probe('sysprobe', 'info')
@@ -464,7 +477,14 @@ class SettingsTest(unittest.TestCase):
             with self.subTest(path=path, name=name):
                 got = unescape(probe('setprobe', 'reg', path, name, 'DEF')['value'])
                 self.assertEqual(got, expect)
-        self.assertEqual(unescape(probe('setprobe', 'reg', hklm, 'sz', 'DEF', '64')['value']), 'machine text')
+        # The 64-bit view: the same key in a 32-bit prefix, the machine's own under WoW64.
+        self.assertEqual(wineenv.reg('add', hklm, '/v', 'sz64', '/t', 'REG_SZ', '/d', 'machine 64', '/f',
+                                     view=64).returncode, 0)
+        self.addCleanup(wineenv.reg, 'delete', hklm, '/f', view=64)
+        self.assertEqual(unescape(probe('setprobe', 'reg', hklm, 'sz64', 'DEF', '64')['value']), 'machine 64')
+        apart = 'DEF' if wineenv.WOW64 else None
+        self.assertEqual(unescape(probe('setprobe', 'reg', hklm, 'sz64', 'DEF')['value']), apart or 'machine 64')
+        self.assertEqual(unescape(probe('setprobe', 'reg', hklm, 'sz', 'DEF', '64')['value']), apart or 'machine text')
 
     def test_split_reg_path(self):
         cases = [
@@ -614,7 +634,7 @@ class LibraryPlantingTest(unittest.TestCase):
     def test_stub_never_loads_a_planted_library(self):
         env = dict(wineenv.base_env(), **self.env)
         env['WINEDEBUG'] = '+loaddll'
-        p = subprocess.run(['wine', os.path.join(self.dir, 'stub.exe')], env=env, capture_output=True, timeout=120)
+        p = subprocess.run(wineenv.command(os.path.join(self.dir, 'stub.exe')), env=env, capture_output=True, timeout=120)
         self.assertEqual(p.returncode, 0)
         self.assertFalse(os.path.exists(self.marker), 'the planted USP10.dll was loaded')
         # The start-up loads did happen, from the system folder.
@@ -677,7 +697,7 @@ class LibraryPlantingTest(unittest.TestCase):
         env = dict(wineenv.base_env(), **self.planted_env())
         env['WINEDEBUG'] = '+loaddll'
         with open(log, 'wb') as f:
-            return subprocess.Popen(['wine', exe] + list(args), env=env, stdout=subprocess.DEVNULL, stderr=f)
+            return subprocess.Popen(wineenv.command(exe, args), env=env, stdout=subprocess.DEVNULL, stderr=f)
 
     def loaded_paths(self, *logs):
         paths = set()
@@ -787,6 +807,7 @@ class LibraryPlantingTest(unittest.TestCase):
                 self.assertEqual(names - self.PLANTED - self.ALWAYS_KNOWN - self.IMPORTS - self.BEFORE_ENTRY, set())
 
 
+@wineenv.version_dependent
 class FolderTest(unittest.TestCase):
     USER_FOLDERS = r'HKCU\Software\Microsoft\Windows\CurrentVersion\Explorer\Shell Folders'
     COMMON_FOLDERS = r'HKLM\Software\Microsoft\Windows\CurrentVersion\Explorer\Shell Folders'

@@ -3,7 +3,7 @@
 # Quick when all is there already: it only calls apt when a package is missing.
 set -euo pipefail
 PKGS="cmake make g++ googletest libgtest-dev zlib1g-dev python3
-g++-mingw-w64-i686 libz-mingw-w64-dev wine wine32:i386 xvfb xauth x11-utils
+g++-mingw-w64-i686 libz-mingw-w64-dev wine wine32:i386 wine64 xvfb xauth x11-utils
 imagemagick nsis osslsigncode openssl fonts-dejavu-core nginx curl
 clang libclang-rt-14-dev"
 missing=""

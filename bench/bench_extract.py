@@ -11,7 +11,7 @@ with the fixed pauses and in the unattended mode. Prints figures only.
 BENCH_ROUNDS (default 3) sets the repetitions, BENCH_SETS (default "abc") the
 sets to run, BENCH_STUB another stub.exe to measure (an older build, say);
 every ratio pairs figures of the same round."""
-import os, random, re, shutil, statistics, subprocess, sys, time
+import os, random, re, shutil, statistics, struct, subprocess, sys, time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'tests', 'e2e'))
 import wineenv as W
@@ -67,10 +67,10 @@ def make_sets(base):
     return {k: v for k, v in sets.items() if k[0] in wanted}
 
 
-def build_stub_setup(folder, out, *opts):
+def build_stub_setup(folder, out, *opts, engine=None):
     files = sorted(os.listdir(folder))
     args = ['build', '--stub', W.STUB, '-o', out] + list(opts) + ['--main', 'Engine.exe', '--as', 'Engine.exe',
-            W.helper('fakeengine')] + [os.path.join(folder, n) for n in files]
+            engine or W.helper('fakeengine')] + [os.path.join(folder, n) for n in files]
     W.stubpack(*args)
 
 
@@ -162,9 +162,23 @@ def med(xs):
     return statistics.median(xs)
 
 
+def gui_copy(exe, out):
+    """A copy of a console program marked as a GUI program: started from the
+    stub (which has no console) a console engine first waits for a console
+    host process of its own, some 100 ms under Wine that no GUI engine pays."""
+    with open(exe, 'rb') as f:
+        image = bytearray(f.read())
+    subsystem = struct.unpack_from('<I', image, 0x3C)[0] + 4 + 20 + 68  # PE signature, file header, optional header
+    struct.pack_into('<H', image, subsystem, 2)  # IMAGE_SUBSYSTEM_WINDOWS_GUI
+    with open(out, 'wb') as f:
+        f.write(image)
+    return out
+
+
 def startup_figures(workdir):
     """Start-to-engine-start of a 1 KiB payload, with the fixed pauses and unattended,
-    and of the engine run on its own."""
+    and of the engine run on its own; the unattended setup and the engine alone
+    also with a GUI engine, as real installer engines are."""
     folder = os.path.join(workdir, 'tiny')
     os.makedirs(folder, exist_ok=True)
     with open(os.path.join(folder, 'one.txt'), 'wb') as f:
@@ -173,10 +187,14 @@ def startup_figures(workdir):
     quiet = os.path.join(workdir, 'tiny-np.exe')
     build_stub_setup(folder, setup)
     build_stub_setup(folder, quiet, '--no-pauses')
+    gui_engine = gui_copy(W.helper('fakeengine'), os.path.join(workdir, 'guiengine.exe'))
+    quiet_gui = os.path.join(workdir, 'tiny-np-gui.exe')
+    build_stub_setup(folder, quiet_gui, '--no-pauses', engine=gui_engine)
     report = os.path.join(workdir, 'tiny-engine.txt')
-    stub_ms, quiet_ms, bare_ms = [], [], []
+    stub_ms, quiet_ms, bare_ms, quiet_gui_ms, gui_ms = [], [], [], [], []
     for _ in range(ROUNDS):
-        for exe, bucket in ((setup, stub_ms), (quiet, quiet_ms), (W.helper('fakeengine'), bare_ms)):
+        for exe, bucket in ((setup, stub_ms), (quiet, quiet_ms), (W.helper('fakeengine'), bare_ms),
+                            (quiet_gui, quiet_gui_ms), (gui_engine, gui_ms)):
             if os.path.exists(report):
                 os.remove(report)
             t0 = time.time()
@@ -195,6 +213,9 @@ def startup_figures(workdir):
     print('  the engine started directly by wine, for comparison: %.0f ms' % med(bare_ms))
     print('  unattended start-to-engine vs the engine alone: %.2fx as long (paired median)' %
           med([q / b for q, b in zip(quiet_ms, bare_ms) if b > 0]))
+    print('  with a GUI engine (no console host): unattended %.0f ms, the engine alone %.0f ms;'
+          ' the setup\'s own part %.0f ms (paired median of the differences)' %
+          (med(quiet_gui_ms), med(gui_ms), med([q - g for q, g in zip(quiet_gui_ms, gui_ms)])))
 
 
 def main():

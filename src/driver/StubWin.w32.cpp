@@ -46,8 +46,13 @@ LRESULT CALLBACK MainWndProc(HWND wnd, UINT msg, WPARAM wp, LPARAM lp) {
   switch (msg) {
     case WM_CREATE:
       CreateProgressControls(wnd, IsRightToLeftCharset(SetupCharset()));
-      // The setup starts on the first tick; an unattended setup does not wait a second for it.
-      SetTimer(wnd, kTimerId, !ThisIs_AutoUpdateProg && OwnFileInfo && OwnFileInfo->NoPauses() ? 1 : 1000, nullptr);
+      // The setup starts on the first tick. An unattended setup does not wait a
+      // second for it, nor the 10 to 16 ms a timer takes at its shortest: its
+      // tick is posted, to arrive once the message loop runs.
+      if (!ThisIs_AutoUpdateProg && OwnFileInfo && OwnFileInfo->NoPauses())
+        PostMessageA(wnd, WM_TIMER, kTimerId, 0);
+      else
+        SetTimer(wnd, kTimerId, 1000, nullptr);
       break;
     case WM_PAINT:
       Paint(wnd);

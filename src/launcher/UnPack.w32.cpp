@@ -36,14 +36,19 @@ class FolderSink : public unpack::ExtractSink {
   // Pending messages are dispatched between pieces, but at most every 20 ms:
   // each dispatch round costs a trip to the window system, and at one per
   // 64 KiB piece that was a third of the extraction time. 20 ms still keeps
-  // the window responsive. The progress bar is stepped on the same beat: it
-  // repaints at once on every step, which cost more than writing a small file.
-  // Dispatching never sleeps: a yield of the processor on a busy machine can
-  // cost a whole time slice.
+  // the window responsive. Dispatching never sleeps: a yield of the processor
+  // on a busy machine can cost a whole time slice.
+  // The progress bar repaints at once when stepped, and a repaint costs more
+  // than writing a small file (some 3 ms under Wine, where a dispatch round
+  // with nothing to paint costs a tenth of that): the steps are drawn on a
+  // slower beat of 100 ms, ten frames a second, which still reads as motion.
   void Pump() override {
-    DWORD now = GetTickCount();
-    if (now - lastPump_ < 20) return;
-    ShowSteps();
+    const DWORD now = GetTickCount();
+    if (now - lastPump_ < kPumpMs) return;
+    if (now - lastDraw_ >= kDrawMs) {
+      ShowSteps();
+      lastDraw_ = now;
+    }
     PumpMessages();
     lastPump_ = GetTickCount();
   }
@@ -106,7 +111,8 @@ class FolderSink : public unpack::ExtractSink {
     ErrorMsg(0, target_ + "<P><P>Unable to save Extracted File!<P><P>" + report);
   }
 
-  DWORD lastPump_ = 0;
+  static constexpr DWORD kPumpMs = 20, kDrawMs = 100;
+  DWORD lastPump_ = 0, lastDraw_ = 0;
   int pendingSteps_ = 0;
   std::string folder_;
   ExtractProgressFn progress_;

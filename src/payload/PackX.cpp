@@ -97,18 +97,25 @@ namespace {
 #error "the checksum's word loads assume a little-endian machine"
 #endif
 
+// A little-endian word at p, read in one load on the little-endian targets.
+inline uint32_t LoadWord(const unsigned char* p) {
+  uint32_t w;
+  std::memcpy(&w, p, 4);
+  return w;
+}
+
 // Sum of the first n little-endian words of p (n words must be there); four
-// running sums let the compiler vectorise the loop.
+// running sums let the compiler vectorise the loop. Each word is its own
+// 4-byte load: a 16-byte copy to the stack became a string move per 16 bytes
+// in the size-optimised build, slower than the read of the file.
 uint32_t SumWords(const unsigned char* p, size_t n) {
   uint32_t s0 = 0, s1 = 0, s2 = 0, s3 = 0;
   size_t i = 0;
   for (; i + 4 <= n; i += 4, p += 16) {
-    uint32_t w[4];
-    std::memcpy(w, p, 16);
-    s0 += w[0];
-    s1 += w[1];
-    s2 += w[2];
-    s3 += w[3];
+    s0 += LoadWord(p);
+    s1 += LoadWord(p + 4);
+    s2 += LoadWord(p + 8);
+    s3 += LoadWord(p + 12);
   }
   for (; i < n; ++i, p += 4) s0 += GetU32LE(p);
   return s0 + s1 + s2 + s3;

@@ -31,6 +31,40 @@ def select(suite, keep):
     return out
 
 
+def leftover_agent_copies():
+    """Ids and command lines of Wine processes still running an agent's X_ copy
+    from a test folder of this run."""
+    marker = wineenv.winpath(os.path.join(wineenv.BUILD, 'e2e')).lower().encode('latin-1')
+    found = []
+    for d in os.listdir('/proc'):
+        if not d.isdigit():
+            continue
+        try:
+            with open('/proc/%s/cmdline' % d, 'rb') as f:
+                cmd = f.read().replace(b'\0', b' ').strip()
+        except OSError:
+            continue
+        low = cmd.lower()
+        if marker in low and b'\\x_' in low:
+            found.append((int(d), cmd.decode('latin-1')))
+    return found
+
+
+class Result(unittest.TextTestResult):
+    """Each test starts without an agent copy that an earlier test left
+    running: such a copy owns its window class and answers for the next test's
+    copy, so one leak would fail every agent test after it. The leak is named."""
+
+    def startTest(self, test):
+        for pid, cmd in leftover_agent_copies():
+            self.stream.write('\nnote: before %s an agent copy was still running (killed): %s\n' % (test.id(), cmd))
+            try:
+                os.kill(pid, 9)
+            except OSError:
+                pass
+        super().startTest(test)
+
+
 def main():
     args = sys.argv[1:]
     only_versioned = '--version-dependent' in args
@@ -41,7 +75,7 @@ def main():
         suite = select(suite, version_dependent)
     print('e2e: prefix %s (%s), pose %s' % (wineenv.PREFIX, wineenv.ARCH, wineenv.POSE), flush=True)
     wineenv.start()
-    res = unittest.TextTestRunner(verbosity=2).run(suite)
+    res = unittest.TextTestRunner(verbosity=2, resultclass=Result).run(suite)
     failed = len(res.failures) + len(res.errors)
     passed = res.testsRun - failed - len(res.skipped)
     print('e2e: %d passed, %d failed, %d skipped' % (passed, failed, len(res.skipped)))

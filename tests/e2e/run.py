@@ -34,19 +34,12 @@ def select(suite, keep):
 def leftover_agent_copies():
     """Ids and command lines of Wine processes still running an agent's X_ copy
     from a test folder of this run."""
-    marker = wineenv.winpath(os.path.join(wineenv.BUILD, 'e2e')).lower().encode('latin-1')
+    marker = wineenv.winpath(os.path.join(wineenv.BUILD, 'e2e')).lower()
     found = []
-    for d in os.listdir('/proc'):
-        if not d.isdigit():
-            continue
-        try:
-            with open('/proc/%s/cmdline' % d, 'rb') as f:
-                cmd = f.read().replace(b'\0', b' ').strip()
-        except OSError:
-            continue
-        low = cmd.lower()
-        if marker in low and b'\\x_' in low:
-            found.append((int(d), cmd.decode('latin-1')))
+    for pid, argv in wineenv.process_args():
+        cmd = ' '.join(argv)
+        if marker in cmd.lower() and '\\x_' in cmd.lower():
+            found.append((pid, cmd))
     return found
 
 

@@ -141,17 +141,8 @@ class Install:
 def copy_pids(x_exe):
     """Ids of the Wine processes running that X_ copy (its path is unique to
     the test)."""
-    marker = W.winpath(x_exe).encode('latin-1').lower()
-    pids = []
-    for d in os.listdir('/proc'):
-        if d.isdigit():
-            try:
-                with open('/proc/%s/cmdline' % d, 'rb') as f:
-                    if marker in f.read().lower():
-                        pids.append(int(d))
-            except OSError:
-                pass
-    return pids
+    marker = W.winpath(x_exe).lower()
+    return [pid for pid, argv in W.process_args() if marker in ' '.join(argv).lower()]
 
 
 def kill_copy(x_exe):

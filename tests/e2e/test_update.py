@@ -29,18 +29,8 @@ def wine_pids(linux_path):
     shows its program as its first argument, by Linux or by Windows path, so
     the last three path parts are compared."""
     tail = '/'.join(linux_path.replace('\\', '/').lower().split('/')[-3:])
-    pids = []
-    for pid in os.listdir('/proc'):
-        if not pid.isdigit():
-            continue
-        try:
-            with open('/proc/%s/cmdline' % pid, 'rb') as f:
-                arg0 = f.read().split(b'\0')[0].decode('latin-1')
-        except OSError:
-            continue
-        if arg0.strip('"').replace('\\', '/').lower().endswith(tail):
-            pids.append(int(pid))
-    return pids
+    return [pid for pid, argv in W.process_args()
+            if argv and argv[0].strip('"').replace('\\', '/').lower().endswith(tail)]
 
 
 class Product:

@@ -106,6 +106,22 @@ def set_pose(version):
         raise RuntimeError('winecfg -v %s failed (%d): %s' % (version, p.returncode, p.stderr.decode('latin-1')))
 
 
+def process_args():
+    """(pid, argv) of every process of this machine, argv as text; processes
+    that end while being read are left out."""
+    out = []
+    for pid in os.listdir('/proc'):
+        if not pid.isdigit():
+            continue
+        try:
+            with open('/proc/%s/cmdline' % pid, 'rb') as f:
+                raw = f.read()
+        except OSError:
+            continue
+        out.append((int(pid), [a.decode('latin-1') for a in raw.split(b'\0') if a]))
+    return out
+
+
 def winpath(path):
     """Linux path -> the Z: path Wine shows to programs."""
     return 'Z:' + os.path.abspath(path).replace('/', '\\')

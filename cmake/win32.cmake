@@ -35,7 +35,14 @@ add_executable(stub WIN32 ${CMAKE_SOURCE_DIR}/src/driver/main.w32.cpp ${STUB_RC}
 # operator new (util/NoThrow) win over libstdc++'s for every caller.
 target_link_libraries(stub PRIVATE -Wl,--whole-archive winlayer -Wl,--no-whole-archive winlayer)
 target_compile_options(stub PRIVATE ${SMALL_FLAGS} ${LTO_FLAGS})
-target_link_options(stub PRIVATE ${SMALL_FLAGS} ${LTO_FLAGS} ${STATIC_LINK} -mwindows -Wl,-Map=${CMAKE_BINARY_DIR}/stub.map)
+# The stub starts in its own entry (driver/main.w32.cpp), not in the C
+# runtime's start-up objects. ld 2.40 crashes on this link unless the
+# start-up library is searched once more after the system libraries and the
+# runtime relocator is in the link, which the entry calls for that reason too.
+set(CMAKE_CXX_STANDARD_LIBRARIES "${CMAKE_CXX_STANDARD_LIBRARIES} -lmingw32")
+set(OWN_ENTRY -nostartfiles -Wl,-e,_StubStart@0 -Wl,-T,${CMAKE_SOURCE_DIR}/cmake/stub-sections.ld)
+target_link_options(stub PRIVATE ${SMALL_FLAGS} ${LTO_FLAGS} ${STATIC_LINK} -mwindows -Wl,-Map=${CMAKE_BINARY_DIR}/stub.map
+  ${OWN_ENTRY})
 set_target_properties(stub PROPERTIES OUTPUT_NAME stub)
 # A stub.exe without its post-link step would build setups that cannot find
 # their payload, so there is no build of it without one.

@@ -14,17 +14,9 @@ TICK = os.sysconf('SC_CLK_TCK')
 
 def find_pid(name):
     """The process whose program (first command-line item) ends with name."""
-    for d in os.listdir('/proc'):
-        if not d.isdigit():
-            continue
-        try:
-            with open('/proc/%s/cmdline' % d, 'rb') as f:
-                prog = f.read().split(b'\0')[0].decode('latin-1')
-        except OSError:
-            continue
-        base = prog.replace('\\', '/').rsplit('/', 1)[-1].lower()
-        if base == name.lower():
-            return int(d)
+    for pid, argv in wineenv.process_args():
+        if argv and argv[0].replace('\\', '/').rsplit('/', 1)[-1].lower() == name.lower():
+            return pid
     return None
 
 

@@ -94,27 +94,15 @@ class MemWatch:
     """Polls /proc for the Wine process running an exe; keeps VmHWM and the largest VmRSS (KiB)."""
 
     def __init__(self, exe_name):
-        self.name = exe_name.encode()
+        self.name = exe_name
         self.hwm = self.rss = 0
 
     def poll(self):
-        for pid in os.listdir('/proc'):
-            if not pid.isdigit():
-                continue
-            try:
-                with open('/proc/%s/cmdline' % pid, 'rb') as f:
-                    if self.name not in f.read():
-                        continue
-                with open('/proc/%s/status' % pid) as f:
-                    st = f.read()
-            except OSError:
-                continue
-            m = re.search(r'VmHWM:\s+(\d+)', st)
-            r = re.search(r'VmRSS:\s+(\d+)', st)
-            if m:
-                self.hwm = max(self.hwm, int(m.group(1)))
-            if r:
-                self.rss = max(self.rss, int(r.group(1)))
+        for pid, argv in W.process_args():
+            if self.name in ' '.join(argv):
+                hwm, rss = W.process_memory_kib(pid)
+                self.hwm = max(self.hwm, hwm)
+                self.rss = max(self.rss, rss)
 
 
 def run_stub(setup, workdir, watch=None):

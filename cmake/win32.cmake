@@ -39,6 +39,8 @@ target_compile_options(stub PRIVATE ${SMALL_FLAGS} ${LTO_FLAGS})
 # runtime's start-up objects. ld 2.40 crashes on this link unless the
 # start-up library is searched once more after the system libraries and the
 # runtime relocator is in the link, which the entry calls for that reason too.
+# The extra search applies to every program of this build; the others link
+# that library anyway, so it changes nothing for them.
 set(CMAKE_CXX_STANDARD_LIBRARIES "${CMAKE_CXX_STANDARD_LIBRARIES} -lmingw32")
 set(OWN_ENTRY -nostartfiles -Wl,-e,_StubStart@0 -Wl,-T,${CMAKE_SOURCE_DIR}/cmake/stub-sections.ld)
 target_link_options(stub PRIVATE ${SMALL_FLAGS} ${LTO_FLAGS} ${STATIC_LINK} -mwindows -Wl,-Map=${CMAKE_BINARY_DIR}/stub.map

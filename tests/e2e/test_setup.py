@@ -34,23 +34,10 @@ def vm_hwm_kib(name, folder):
     """Largest VmHWM among the processes whose command line names the given exe
     in the given folder (by its unique last part, which shows in the Linux path
     and in the Z: path alike: another checkout's run must not count)."""
-    tag = os.path.basename(folder).encode()
-    best = 0
-    for pid in os.listdir('/proc'):
-        if not pid.isdigit():
-            continue
-        try:
-            with open('/proc/%s/cmdline' % pid, 'rb') as f:
-                cmd = f.read()
-                if name.encode() not in cmd or tag not in cmd:
-                    continue
-            with open('/proc/%s/status' % pid) as f:
-                m = re.search(r'VmHWM:\s+(\d+)', f.read())
-        except OSError:
-            continue
-        if m:
-            best = max(best, int(m.group(1)))
-    return best
+    tag = os.path.basename(folder)
+    peaks = [W.process_memory_kib(pid)[0] for pid, argv in W.process_args()
+             if name in ' '.join(argv) and tag in ' '.join(argv)]
+    return max(peaks, default=0)
 
 
 def read_report(path):

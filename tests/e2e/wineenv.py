@@ -13,7 +13,7 @@ makes the prefix pose as that Windows version for the run; a fresh prefix says
 Windows 7. Every Wine program is started through `WINE` (or `command()`), so
 the choice holds everywhere.
 """
-import atexit, os, shutil, subprocess, sys, tempfile, time
+import atexit, os, re, shutil, subprocess, sys, tempfile, time
 
 ROOT = os.path.abspath(os.path.join(os.path.dirname(__file__), '..', '..'))
 BUILD = os.path.join(ROOT, 'build')
@@ -120,6 +120,18 @@ def process_args():
             continue
         out.append((int(pid), [a.decode('latin-1') for a in raw.split(b'\0') if a]))
     return out
+
+
+def process_memory_kib(pid):
+    """(VmHWM, VmRSS) of a process in KiB; (0, 0) when it has ended."""
+    try:
+        with open('/proc/%d/status' % pid) as f:
+            st = f.read()
+    except OSError:
+        return 0, 0
+    hwm = re.search(r'VmHWM:\s+(\d+)', st)
+    rss = re.search(r'VmRSS:\s+(\d+)', st)
+    return int(hwm.group(1)) if hwm else 0, int(rss.group(1)) if rss else 0
 
 
 def winpath(path):

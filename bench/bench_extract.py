@@ -4,7 +4,8 @@
 (win_inflate.exe), on (a) 100 files of 512 KiB, half random and half text-like,
 (b) one 200 MB file of alternating text-like and random MiB blocks and (c)
 2,000 files of 4 KiB. Every set also runs as an unattended setup (stubpack
---no-pauses) whose whole wall is set against NSIS's. Also: the stub's peak
+--no-pauses) whose whole wall is set against NSIS's, once with the console
+test engine and once with the same engine marked as a GUI program. Also: the stub's peak
 memory while extracting (b), and start-to-engine-start for a 1 KiB payload,
 with the fixed pauses and in the unattended mode. Prints figures only.
 
@@ -111,10 +112,14 @@ def run_stub(setup, workdir, watch=None):
     with W.DebugViewer(workdir) as viewer:
         t0 = time.monotonic()
         p = W.spawn(setup, env=env)
-        while p.poll() is None:
-            if watch:
+        # The wait returns the moment the setup ends; a sleep between polls
+        # would add up to its own length to every wall.
+        while True:
+            try:
+                p.wait(timeout=0.02 if watch else None)
+                break
+            except subprocess.TimeoutExpired:
                 watch.poll()
-            time.sleep(0.05)
         wall = time.monotonic() - t0
         time.sleep(0.3)
         viewer.close()
@@ -212,15 +217,18 @@ def main():
     os.makedirs(base, exist_ok=True)
     sets = make_sets(os.path.join(base, 'data'))
     print('rounds per figure: %d (medians)' % ROUNDS)
+    gui_engine = gui_copy(W.helper('fakeengine'), os.path.join(base, 'guiengine.exe'))
     for label, folder in sets.items():
         tag = label[0]
         stub_setup = os.path.join(base, 'stub-%s.exe' % tag)
         quiet_setup = os.path.join(base, 'stub-%s-np.exe' % tag)
+        quiet_gui_setup = os.path.join(base, 'stub-%s-np-gui.exe' % tag)
         nsis_setup = os.path.join(base, 'nsis-%s.exe' % tag)
         t0 = time.monotonic()
         build_stub_setup(folder, stub_setup)
         t1 = time.monotonic()
         build_stub_setup(folder, quiet_setup, '--no-pauses')
+        build_stub_setup(folder, quiet_gui_setup, '--no-pauses', engine=gui_engine)
         build_nsis_setup(folder, nsis_setup, base)
         t2 = time.monotonic()
         names = os.listdir(folder)
@@ -229,6 +237,7 @@ def main():
               (label, raw / MIB, os.path.getsize(stub_setup) / MIB, t1 - t0, os.path.getsize(nsis_setup) / MIB,
                t2 - t1))
         stub_wall, stub_unc, quiet_wall, quiet_unc, nsis_wall, bare_wall, bare_ms = [], [], [], [], [], [], []
+        quiet_gui_wall = []
         watch = MemWatch(os.path.basename(stub_setup)) if tag == 'b' else None
         for _ in range(ROUNDS):
             w, u = run_stub(stub_setup, base, watch)
@@ -237,6 +246,7 @@ def main():
             w, u = run_stub(quiet_setup, base)
             quiet_wall.append(w)
             quiet_unc.append(u)
+            quiet_gui_wall.append(run_stub(quiet_gui_setup, base)[0])
             nsis_wall.append(run_nsis(nsis_setup))
             w, ms = run_bare(stub_setup, base)
             bare_wall.append(w)
@@ -247,7 +257,10 @@ def main():
               (unc, mb / (unc / 1000), med(quiet_unc)))
         print('  stub wall (whole run)    %7.0f ms  (includes %d ms of fixed pauses)' % (med(stub_wall) * 1000,
                                                                                  RUN_PAUSES_MS))
-        print('  stub wall, unattended    %7.0f ms  (--no-pauses, measured)' % (med(quiet_wall) * 1000))
+        print('  stub wall, unattended    %7.0f ms  (--no-pauses, measured; the console test engine)' %
+              (med(quiet_wall) * 1000))
+        print('  stub wall, unattended    %7.0f ms  (--no-pauses, measured; the same engine as a GUI program)' %
+              (med(quiet_gui_wall) * 1000))
         print('  NSIS wall (silent)       %7.0f ms  %6.1f MiB/s' % (med(nsis_wall) * 1000, mb / med(nsis_wall)))
         print('  bare inflate loop        %7.0f ms  %6.1f MiB/s  (wall %.0f ms)' %
               (med(bare_ms), mb / (med(bare_ms) / 1000), med(bare_wall) * 1000))
@@ -258,6 +271,7 @@ def main():
         pairs_nsis = [n / (w - RUN_PAUSES_MS / 1000) for w, n in zip(stub_wall, nsis_wall)
                       if n == n and w > RUN_PAUSES_MS / 1000]
         pairs_quiet = [n / w for w, n in zip(quiet_wall, nsis_wall) if n == n and w > 0]
+        pairs_quiet_gui = [n / w for w, n in zip(quiet_gui_wall, nsis_wall) if n == n and w > 0]
         bare_nsis = [n / (b / 1000) for b, n in zip(bare_ms, nsis_wall) if n == n and b > 0]
         if pairs_bare:
             print('  speed vs bare loop: %.2fx (UnCompressTime, paired median; goal >= 0.8)' % med(pairs_bare))
@@ -267,6 +281,9 @@ def main():
         if pairs_quiet:
             print('  speed vs NSIS, unattended whole run: %.2fx (NSIS wall / stub wall; goal >= 1, i.e. wall <= NSIS)'
                   % med(pairs_quiet))
+        if pairs_quiet_gui:
+            print('  speed vs NSIS, unattended whole run, GUI engine: %.2fx (as above; a GUI engine, as real '
+                  'installer engines are, needs no console host)' % med(pairs_quiet_gui))
         if bare_nsis:
             print('  bare loop vs NSIS: %.2fx (for scale)' % med(bare_nsis))
         if watch:

@@ -2,6 +2,8 @@
 // bytes with their TransientOverrides text, and the agent's time values.
 #include "agent/AgentSettings.h"
 
+#include <cstring>
+
 #include "payload/PackX.h"
 #include "ui/ZMsgBoxLayout.h"
 #include "util/ZSUB.h"
@@ -47,10 +49,11 @@ const TextDefault kAutoUpdateDefaults[] = {
 };
 
 std::string ReadValue(const IniAccess& ini, const std::string& file, const char* section, const char* key,
-                      const std::string& def) {
-  if (!ini.read || file.empty()) return def;
-  std::string v = ini.read(file, section, key, def);
-  return v.empty() ? def : v;
+                      const char* def) {
+  std::string v;
+  if (ini.read && !file.empty()) v = ini.read(file, section, key, def);
+  if (v.empty()) v = def;
+  return v;
 }
 
 int64_t ReadInteger(const IniAccess& ini, const std::string& file, const char* section, const char* key,
@@ -143,7 +146,7 @@ AgentFiles AgentFilesFor(const std::string& exeFolder, const TGFileInfo& own) {
 
 // ---- Agent settings file ----
 
-std::string TAgentSettings::Read(const char* section, const char* key, const std::string& def) const {
+std::string TAgentSettings::Read(const char* section, const char* key, const char* def) const {
   return ReadValue(ini_, file_, section, key, def);
 }
 
@@ -193,19 +196,17 @@ int64_t TAgentSettings::CharSet() const { return ReadInt("MsgBox", "CharSet", 0)
 std::string TAgentSettings::FontName() const { return Read("MsgBox", "FontName", "Tahoma"); }
 int64_t TAgentSettings::FontSize() const { return ReadInt("MsgBox", "FontSize", 8); }
 
-std::string TAgentSettings::Text(const std::string& key, const std::string& def) const {
-  return Read("AutoUpdate", key.c_str(), def);
-}
+std::string TAgentSettings::Text(const char* key, const char* def) const { return Read("AutoUpdate", key, def); }
 
-std::string TAgentSettings::Text(const std::string& key) const {
+std::string TAgentSettings::Text(const char* key) const {
   for (const TextDefault& t : kAutoUpdateDefaults)
-    if (key == t.key) return Text(key, t.text);
+    if (std::strcmp(key, t.key) == 0) return Text(key, t.text);
   return Text(key, "");
 }
 
 // ---- Information file ----
 
-std::string TAgentInfoFile::Read(const char* section, const char* key, const std::string& def) const {
+std::string TAgentInfoFile::Read(const char* section, const char* key, const char* def) const {
   return ReadValue(ini_, file_, section, key, def);
 }
 

@@ -136,12 +136,12 @@ class TAgentSettings {
   int64_t FontSize() const;              // 8
 
   // [AutoUpdate]: the agent's texts s2..s35; def is returned for a missing or empty key.
-  std::string Text(const std::string& key, const std::string& def) const;
+  std::string Text(const char* key, const char* def) const;
   // The same with the built-in default of the key (empty for keys without one).
-  std::string Text(const std::string& key) const;
+  std::string Text(const char* key) const;
 
  private:
-  std::string Read(const char* section, const char* key, const std::string& def) const;
+  std::string Read(const char* section, const char* key, const char* def) const;
   int64_t ReadInt(const char* section, const char* key, int64_t def) const;
   bool Write(const std::string& key, const std::string& value) const;  // in [OriginalSetup]
   bool WriteInt(const char* key, int64_t v) const;
@@ -191,7 +191,7 @@ class TAgentInfoFile {
   int64_t AutoInformH() const;  // 360
 
  private:
-  std::string Read(const char* section, const char* key, const std::string& def) const;
+  std::string Read(const char* section, const char* key, const char* def) const;
   int64_t ReadInt(const char* section, const char* key, int64_t def) const;
   bool ReadFlag(const char* key, int overrideNo) const;  // overrideNo 0: no override
 

@@ -22,7 +22,7 @@ std::string SelectedLangBlock(const std::string& langBlocks) {
 
 void ResetSelectedLangBlock() { g_selected.clear(); }
 
-std::string TGFileInfo::LangString(const std::string& key, const std::string& def) const {
+std::string TGFileInfo::LangString(const char* key, const char* def) const {
   std::string block = SelectedLangBlock(LangBlocks);
   if (block.size() <= 1) return def;
   return SUB::Value(block, key, def, "");

@@ -80,7 +80,7 @@ class TGFileInfo {
   bool SameWebToken(const TGFileInfo& other) const;
 
   // Translated texts of the setup (language block chosen once per process).
-  std::string LangString(const std::string& key, const std::string& def) const;
+  std::string LangString(const char* key, const char* def) const;
   int Charset() const;
   int FontSize() const;
   std::string FontName() const;

@@ -35,7 +35,7 @@ std::string RunLogNameFor(const std::string& exePath) {
 }
 
 std::string FormatRunLogLine(const DateTime& now, char dateSep, char timeSep, uint32_t threadId,
-                             const std::string& indent, const std::string& msg) {
+                             const std::string& indent, std::string_view msg) {
   std::string line;
   line.reserve(32 + indent.size() + msg.size());
   AppendTwoDigits(line, now.day);

@@ -11,6 +11,6 @@ std::string OwnCommandLine();
 // The command line without the program's own path (see OwnParamsOf).
 std::string OwnParams();
 // The switch readers of util/CmdLine.h applied to OwnParams.
-std::string SwitchValue(const std::string& name, const std::string& def);
-int64_t SwitchInt(const std::string& name, int64_t def);
-bool HasSwitch(const std::string& name);
+std::string SwitchValue(const char* name, const char* def);
+int64_t SwitchInt(const char* name, int64_t def);
+bool HasSwitch(const char* name);

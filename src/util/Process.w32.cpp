@@ -30,10 +30,10 @@ std::string OwnParams() {
   return params;
 }
 
-std::string SwitchValue(const std::string& name, const std::string& def) {
+std::string SwitchValue(const char* name, const char* def) {
   return SwitchValueIn(OwnParams(), name, def);
 }
 
-int64_t SwitchInt(const std::string& name, int64_t def) { return SwitchIntIn(OwnParams(), name, def); }
+int64_t SwitchInt(const char* name, int64_t def) { return SwitchIntIn(OwnParams(), name, def); }
 
-bool HasSwitch(const std::string& name) { return HasSwitchIn(OwnParams(), name); }
+bool HasSwitch(const char* name) { return HasSwitchIn(OwnParams(), name); }

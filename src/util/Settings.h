@@ -11,7 +11,7 @@ bool WriteIniString(const std::string& file, const std::string& section, const s
                     const std::string& value);
 bool WriteIniInt64(const std::string& file, const std::string& section, const std::string& key, int64_t value);
 void SplitRegPath(const std::string& keyPath, HKEY& root, std::string& subKey);
-std::string ReadRegString(const std::string& keyPath, const std::string& valueName, const std::string& def,
+std::string ReadRegString(const std::string& keyPath, const char* valueName, const std::string& def,
                           bool view64);
 std::string LastErrorText();
 // The text of an error code, looked up in messageSource first when given (a

@@ -75,7 +75,7 @@ void SplitRegPath(const std::string& keyPath, HKEY& root, std::string& subKey) {
   }
 }
 
-std::string ReadRegString(const std::string& keyPath, const std::string& valueName, const std::string& def,
+std::string ReadRegString(const std::string& keyPath, const char* valueName, const std::string& def,
                           bool view64) {
   HKEY root = HKEY_CURRENT_USER;
   std::string subKey;
@@ -86,7 +86,7 @@ std::string ReadRegString(const std::string& keyPath, const std::string& valueNa
   std::string data(kValueBuffer, '\0');
   DWORD type = 0;
   DWORD size = kValueBuffer;
-  if (RegQueryValueExA(key.get(), valueName.c_str(), nullptr, &type, reinterpret_cast<BYTE*>(&data[0]), &size) !=
+  if (RegQueryValueExA(key.get(), valueName, nullptr, &type, reinterpret_cast<BYTE*>(&data[0]), &size) !=
       ERROR_SUCCESS)
     return def;
   if (size > kValueBuffer) size = kValueBuffer;

@@ -12,21 +12,6 @@
 #include "util/ZSUB.h"
 #include "util/Utils.h"
 
-// zlib's inflate calls crc32 only for gzip-wrapped streams, which a setup
-// never holds (its records are zlib streams, checked with adler32). This
-// plain bitwise CRC-32 gives the same values as zlib's and keeps zlib's
-// 8 KiB of tables out of the stub; it is linked before zlib, so inflate
-// binds to it.
-uLong ZEXPORT crc32(uLong crc, const Bytef* buf, uInt len) {
-  if (!buf) return 0;
-  uint32_t c = ~static_cast<uint32_t>(crc);
-  while (len--) {
-    c ^= *buf++;
-    for (int k = 0; k < 8; k++) c = (c >> 1) ^ (0xEDB88320u & (0u - (c & 1u)));
-  }
-  return ~c;
-}
-
 namespace unpack {
 
 namespace {
@@ -163,28 +148,31 @@ class RecordConsumer {
   uint64_t size_ = 0;
 };
 
-// One zlib inflation state for the whole walk, reset for every record: a
-// fresh state per record costs two allocations (some 40 KiB) per small file.
+// One zlib state for the whole walk, used for every record. The deflate data
+// is decoded by inflateBack, which zlib builds without the general inflate()
+// machine and its gzip and dictionary paths (some 10 KiB less in stub.exe);
+// the two header bytes and the adler32 trailer of each zlib stream are
+// checked by the reader below, as inflate() checks them.
 class Inflater {
  public:
-  Inflater() { std::memset(&zs_, 0, sizeof zs_); }
+  Inflater() : window_(size_t(1) << kWindowBits) { std::memset(&zs_, 0, sizeof zs_); }
   ~Inflater() {
-    if (ready_) inflateEnd(&zs_);
+    if (ready_) inflateBackEnd(&zs_);
   }
   Inflater(const Inflater&) = delete;
   Inflater& operator=(const Inflater&) = delete;
 
-  // A clean state for a new stream, or nullptr when zlib cannot give one.
-  z_stream* Fresh() {
-    if (ready_ && inflateReset(&zs_) == Z_OK) return &zs_;
-    if (ready_) inflateEnd(&zs_);
-    std::memset(&zs_, 0, sizeof zs_);
-    ready_ = inflateInit(&zs_) == Z_OK;
+  // The state, or nullptr when zlib cannot give one. inflateBack starts every
+  // call on a new stream, so no reset is needed between records.
+  z_stream* Get() {
+    if (!ready_) ready_ = inflateBackInit(&zs_, kWindowBits, window_.data()) == Z_OK;
     return ready_ ? &zs_ : nullptr;
   }
 
  private:
+  static constexpr int kWindowBits = 15;  // the largest window a zlib stream may name
   z_stream zs_;
+  std::vector<unsigned char> window_;
   bool ready_ = false;
 };
 
@@ -207,44 +195,110 @@ class RecordReader {
   }
 
   bool Compressed(uint64_t pos, uint64_t len, RecordConsumer& rc, std::string& reason) {
-    z_stream* zs = inflater_.Fresh();
+    z_stream* zs = inflater_.Get();
     if (!zs) return Broken(rc, reason, "inflation cannot start");
-    return Inflate(*zs, pos, len, rc, reason);
+    pos_ = pos;
+    left_ = len;
+    next_ = nullptr;
+    avail_ = 0;
+    failure_ = nullptr;
+    rc_ = &rc;
+    refused_ = false;
+    held_ = 0;
+    check_ = adler32(0, nullptr, 0);
+
+    // The zlib header: deflate, a window of at most 32 KiB, no preset dictionary.
+    unsigned char head[2];
+    if (!Bytes(head, 2)) return Broken(rc, reason, failure_);
+    if ((head[0] & 0x0F) != Z_DEFLATED || (head[0] >> 4) > kMaxWindowCode || (head[1] & 0x20) ||
+        ((head[0] << 8) | head[1]) % 31 != 0)
+      return Broken(rc, reason, "record does not inflate");
+
+    zs->next_in = const_cast<Bytef*>(next_);  // zlib reads its input through a non-const pointer
+    zs->avail_in = static_cast<uInt>(avail_);
+    avail_ = 0;
+    const int z = inflateBack(zs, In, this, Out, this);
+    next_ = zs->next_in;
+    avail_ = zs->next_in ? zs->avail_in : 0;
+    if (refused_) return false;  // the consumer set the reason
+    if (failure_) return Broken(rc, reason, failure_);
+    if (z != Z_STREAM_END) return Broken(rc, reason, "record does not inflate");
+
+    unsigned char trailer[4];
+    if (!Bytes(trailer, 4)) return Broken(rc, reason, failure_);
+    const uLong stored = uLong(trailer[0]) << 24 | uLong(trailer[1]) << 16 | uLong(trailer[2]) << 8 | trailer[3];
+    if (stored != check_) return Broken(rc, reason, "record does not inflate");
+    if (held_ && !rc.Take(out_.data(), held_)) return false;
+    sink_.Pump();
+    // A valid record is exactly one zlib stream: bytes after its end mean a lying length.
+    if (avail_ != 0 || left_ != 0) return Broken(rc, reason, "record longer than its compressed stream");
+    return rc.Finish();
   }
 
  private:
-  bool Inflate(z_stream& zs, uint64_t pos, uint64_t len, RecordConsumer& rc, std::string& reason) {
-    bool ended = false;
-    size_t held = 0;  // decoded bytes waiting in out_
-    while (!ended) {
-      if (zs.avail_in == 0) {
-        if (len == 0) return Broken(rc, reason, "record ends inside its compressed stream");
-        size_t piece = len < kReadPiece ? static_cast<size_t>(len) : kReadPiece;
-        if (!src_.ReadAt(pos, in_.data(), piece)) return Broken(rc, reason, "record cannot be read in full");
-        pos += piece;
-        len -= piece;
-        zs.next_in = reinterpret_cast<Bytef*>(in_.data());
-        zs.avail_in = static_cast<uInt>(piece);
-        sink_.Pump();
-      }
-      zs.next_out = reinterpret_cast<Bytef*>(out_.data() + held);
-      zs.avail_out = static_cast<uInt>(out_.size() - held);
-      int rc_z = inflate(&zs, Z_NO_FLUSH);
-      held = out_.size() - zs.avail_out;
-      if (rc_z == Z_STREAM_END) {
-        ended = true;
-      } else if (rc_z != Z_OK && !(rc_z == Z_BUF_ERROR && zs.avail_in == 0)) {
-        return Broken(rc, reason, "record does not inflate");
-      }
-      if (held == out_.size() || ended) {
-        if (!rc.Take(out_.data(), held)) return false;
-        held = 0;
-        sink_.Pump();
+  static constexpr unsigned kMaxWindowCode = 7;  // 2^(7+8) bytes
+
+  // Makes unread compressed bytes available; false (failure_ set) when the
+  // record has none left or they cannot be read.
+  bool Refill() {
+    if (left_ == 0) {
+      failure_ = "record ends inside its compressed stream";
+      return false;
+    }
+    const size_t piece = left_ < kReadPiece ? static_cast<size_t>(left_) : kReadPiece;
+    if (!src_.ReadAt(pos_, in_.data(), piece)) {
+      failure_ = "record cannot be read in full";
+      return false;
+    }
+    pos_ += piece;
+    left_ -= piece;
+    next_ = reinterpret_cast<const unsigned char*>(in_.data());
+    avail_ = piece;
+    sink_.Pump();
+    return true;
+  }
+
+  bool Bytes(unsigned char* to, size_t n) {
+    for (size_t i = 0; i < n; i++) {
+      if (avail_ == 0 && !Refill()) return false;
+      to[i] = *next_++;
+      avail_--;
+    }
+    return true;
+  }
+
+  static unsigned In(void* self, z_const unsigned char** buf) {
+    RecordReader& r = *static_cast<RecordReader*>(self);
+    if (r.avail_ == 0 && !r.Refill()) return 0;
+    *buf = const_cast<unsigned char*>(r.next_);
+    const unsigned n = static_cast<unsigned>(r.avail_);
+    r.avail_ = 0;  // lent to zlib, which hands back what it leaves
+    return n;
+  }
+
+  // Decoded bytes arrive a window at a time; they reach the consumer in
+  // pieces of the output buffer's size, the stream's last piece only after
+  // its trailer has been checked.
+  static int Out(void* self, unsigned char* buf, unsigned len) {
+    RecordReader& r = *static_cast<RecordReader*>(self);
+    r.check_ = adler32(r.check_, buf, len);
+    while (len > 0) {
+      const size_t room = r.out_.size() - r.held_;
+      const size_t n = len < room ? len : room;
+      std::memcpy(r.out_.data() + r.held_, buf, n);
+      r.held_ += n;
+      buf += n;
+      len -= static_cast<unsigned>(n);
+      if (r.held_ == r.out_.size()) {
+        if (!r.rc_->Take(r.out_.data(), r.held_)) {
+          r.refused_ = true;
+          return 1;
+        }
+        r.held_ = 0;
+        r.sink_.Pump();
       }
     }
-    // A valid record is exactly one zlib stream: bytes after its end mean a lying length.
-    if (zs.avail_in != 0 || len != 0) return Broken(rc, reason, "record longer than its compressed stream");
-    return rc.Finish();
+    return 0;
   }
 
   bool Broken(RecordConsumer& rc, std::string& reason, const char* why) {
@@ -258,6 +312,15 @@ class RecordReader {
   std::vector<char>& in_;
   std::vector<char>& out_;
   Inflater& inflater_;
+  // The record being decoded.
+  uint64_t pos_ = 0, left_ = 0;          // compressed bytes not yet read
+  const unsigned char* next_ = nullptr;  // read but not yet used: [next_, next_ + avail_)
+  size_t avail_ = 0;
+  const char* failure_ = nullptr;
+  RecordConsumer* rc_ = nullptr;
+  bool refused_ = false;  // the consumer stopped the record
+  size_t held_ = 0;       // decoded bytes waiting in out_
+  uLong check_ = 0;       // adler32 of the decoded bytes
 };
 
 bool ReadInt32(ByteSource& src, uint64_t pos, int32_t& v) {

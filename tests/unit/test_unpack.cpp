@@ -176,41 +176,6 @@ TEST(UnPackWalk, ManySmallCompressedRecordsComeOutWhole) {
   }
 }
 
-TEST(UnPackCrc32, SameValuesAsZlibAndGzipStreamsStillInflate) {
-  // The stub's small CRC-32 stands in for zlib's: the standard check values,
-  // continuation over pieces, and a gzip stream whose trailer it must match.
-  const std::string nine = "123456789", fox = "The quick brown fox jumps over the lazy dog";
-  auto crc = [](uLong c, const std::string& s) { return crc32(c, reinterpret_cast<const Bytef*>(s.data()), uInt(s.size())); };
-  EXPECT_EQ(crc(0, nine), 0xCBF43926u);
-  EXPECT_EQ(crc(0, fox), 0x414FA339u);
-  EXPECT_EQ(crc(crc(0, fox.substr(0, 10)), fox.substr(10)), 0x414FA339u);
-  EXPECT_EQ(crc32(0, nullptr, 0), 0u);
-  EXPECT_EQ(crc(0, std::string()), 0u);
-  static const unsigned char gz[] =
-      "\x1f\x8b\x08\x00\x00\x00\x00\x00\x02\x03\x2b\x4e\x2d\x29\x2d\x50\x48\xcb\xcc\x49\x55\x28\x49\xad\x28"
-      "\xd1\x51\x28\x26\x20\xc0\x55\x4c\x07\x1d\x00\x94\x7d\xcf\x82\x96\x00\x00\x00";
-  std::string line = "setup file text, setup file text, setup file text\n", text = line + line + line;
-  for (bool damaged : {false, true}) {
-    unsigned char in[44];
-    std::memcpy(in, gz, sizeof in);
-    if (damaged) in[36] ^= 1;  // the stored CRC no longer matches the bytes
-    char out[256];
-    z_stream zs;
-    std::memset(&zs, 0, sizeof zs);
-    ASSERT_EQ(inflateInit2(&zs, 16 + 15), Z_OK);
-    zs.next_in = in;
-    zs.avail_in = sizeof in;
-    zs.next_out = reinterpret_cast<Bytef*>(out);
-    zs.avail_out = sizeof out;
-    int rc = inflate(&zs, Z_FINISH);
-    inflateEnd(&zs);
-    EXPECT_EQ(rc, damaged ? Z_DATA_ERROR : Z_STREAM_END) << damaged;
-    if (!damaged) {
-      EXPECT_EQ(std::string(out, sizeof out - zs.avail_out), text);
-    }
-  }
-}
-
 TEST(UnPackWalk, LaterDiskHasOnlyFileRecords) {
   // The block counter carries on from the first disk, so nothing is skipped as text.
   Payload p = MakePayload({CompressedBlock(Rec("|part.bin|5|", "tail")), CompressedBlock(Rec("|b.txt|6|", "b"))});
@@ -314,6 +279,24 @@ TEST(UnPackWalk, CutPayloadWithHeaderAtTheEndNeverCrashes) {
   }
 }
 
+namespace {
+
+std::string Flipped(std::string s, size_t at) {
+  s[at] ^= 1;
+  return s;
+}
+
+// The stream with another first header byte and the check bits made to fit it.
+std::string WithHeader(std::string s, unsigned char cmf) {
+  s[0] = static_cast<char>(cmf);
+  unsigned flg = static_cast<unsigned char>(s[1]) & 0xE0;
+  flg += 31 - ((cmf << 8) | flg) % 31;
+  s[1] = static_cast<char>(flg);
+  return s;
+}
+
+}  // namespace
+
 TEST(UnPackWalk, LyingLengthsAreDamage) {
   std::string rec = Deflate(Rec("|a.txt|0|", TextLike(2000)));
   std::string next = CompressedBlock(Rec("|b.txt|0|", "b"));
@@ -328,6 +311,10 @@ TEST(UnPackWalk, LyingLengthsAreDamage) {
       {"stored length beyond the file", Le32(static_cast<uint32_t>(-0x100000)) + rec},
       {"garbage instead of a zlib stream", Le32(64) + Random(64, 9)},
       {"zlib stream with a preset dictionary", Le32(6) + std::string("\x78\xbb\x00\x00\x00\x01", 6)},
+      {"adler32 trailer does not match the data", Le32(rec.size()) + Flipped(rec, rec.size() - 1)},
+      {"header check bits do not add up", Le32(rec.size()) + Flipped(rec, 1)},
+      {"window larger than a zlib stream may name", Le32(rec.size()) + WithHeader(rec, 0x88)},
+      {"bytes after the trailer", Le32(rec.size() + 1) + rec + "x"},
       {"length field cut short", std::string("\x10\x00", 2)},
   };
   for (const Case& c : cases) {

@@ -14,6 +14,34 @@
 
 namespace unpack {
 
+// zlib's adler32 would bring its combine functions into the stub as well (2 KiB).
+uint32_t Adler32(uint32_t adler, const unsigned char* p, size_t n) {
+  constexpr uint32_t kBase = 65521;
+  constexpr size_t kRun = 5552;  // the most bytes after which b still fits in 32 bits
+  uint32_t a = adler & 0xFFFF, b = adler >> 16;
+  while (n > 0) {
+    size_t run = n < kRun ? n : kRun;
+    n -= run;
+    for (; run >= 4; run -= 4, p += 4) {
+      a += p[0];
+      b += a;
+      a += p[1];
+      b += a;
+      a += p[2];
+      b += a;
+      a += p[3];
+      b += a;
+    }
+    for (; run > 0; run--) {
+      a += *p++;
+      b += a;
+    }
+    a %= kBase;
+    b %= kBase;
+  }
+  return b << 16 | a;
+}
+
 namespace {
 
 // Names Windows maps to devices whatever folder precedes them.
@@ -205,7 +233,7 @@ class RecordReader {
     rc_ = &rc;
     refused_ = false;
     held_ = 0;
-    check_ = adler32(0, nullptr, 0);
+    check_ = 1;
 
     // The zlib header: deflate, a window of at most 32 KiB, no preset dictionary.
     unsigned char head[2];
@@ -226,7 +254,7 @@ class RecordReader {
 
     unsigned char trailer[4];
     if (!Bytes(trailer, 4)) return Broken(rc, reason, failure_);
-    const uLong stored = uLong(trailer[0]) << 24 | uLong(trailer[1]) << 16 | uLong(trailer[2]) << 8 | trailer[3];
+    const uint32_t stored = uint32_t(trailer[0]) << 24 | uint32_t(trailer[1]) << 16 | uint32_t(trailer[2]) << 8 | trailer[3];
     if (stored != check_) return Broken(rc, reason, "record does not inflate");
     if (held_ && !rc.Take(out_.data(), held_)) return false;
     sink_.Pump();
@@ -281,7 +309,7 @@ class RecordReader {
   // its trailer has been checked.
   static int Out(void* self, unsigned char* buf, unsigned len) {
     RecordReader& r = *static_cast<RecordReader*>(self);
-    r.check_ = adler32(r.check_, buf, len);
+    r.check_ = Adler32(r.check_, buf, len);
     while (len > 0) {
       const size_t room = r.out_.size() - r.held_;
       const size_t n = len < room ? len : room;
@@ -320,7 +348,7 @@ class RecordReader {
   RecordConsumer* rc_ = nullptr;
   bool refused_ = false;  // the consumer stopped the record
   size_t held_ = 0;       // decoded bytes waiting in out_
-  uLong check_ = 0;       // adler32 of the decoded bytes
+  uint32_t check_ = 1;    // adler32 of the decoded bytes
 };
 
 bool ReadInt32(ByteSource& src, uint64_t pos, int32_t& v) {

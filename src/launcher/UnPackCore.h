@@ -15,6 +15,10 @@ constexpr size_t kWritePiece = 262144;     // inflated bytes handed to the sink 
 constexpr size_t kMaxHeaderText = 4096;    // a record header text without NUL beyond this is damaged
 constexpr uint64_t kTrailerRoom = 74;      // blocks are read while more than this many bytes remain
 
+// The adler32 sum that closes a zlib stream, continued from adler over n
+// bytes; a new sum starts from 1.
+uint32_t Adler32(uint32_t adler, const unsigned char* p, size_t n);
+
 // Receives the files of the records. Names reaching it are plain file names
 // that cannot leave the destination folder.
 class ExtractSink {

@@ -176,6 +176,28 @@ TEST(UnPackWalk, ManySmallCompressedRecordsComeOutWhole) {
   }
 }
 
+TEST(UnPackAdler32, SameSumsAsZlib) {
+  // Runs of 0xFF longest before the sums are reduced (5552), one past, and many
+  // runs; a known value; and a sum continued over pieces of odd sizes.
+  auto own = [](uint32_t start, const std::string& s) {
+    return Adler32(start, reinterpret_cast<const unsigned char*>(s.data()), s.size());
+  };
+  auto zlibs = [](uLong start, const std::string& s) {
+    return static_cast<uint32_t>(adler32(start, reinterpret_cast<const Bytef*>(s.data()), uInt(s.size())));
+  };
+  EXPECT_EQ(own(1, "Wikipedia"), 0x11E60398u);
+  for (const std::string& s : {std::string(), std::string(5552, '\xFF'), std::string(5553, '\xFF'),
+                               std::string(100000, '\xFF'), Random(70001, 5), TextLike(3)}) {
+    EXPECT_EQ(own(1, s), zlibs(1, s)) << s.size();
+    EXPECT_EQ(own(0xFFF0FFF0u, s), zlibs(0xFFF0FFF0u, s)) << s.size();
+  }
+  const std::string data = Random(50000, 11);
+  uint32_t sum = 1;
+  for (size_t at = 0, piece = 1; at < data.size(); at += piece, piece = piece * 3 + 7)
+    sum = own(sum, data.substr(at, piece));
+  EXPECT_EQ(sum, zlibs(1, data));
+}
+
 TEST(UnPackWalk, LaterDiskHasOnlyFileRecords) {
   // The block counter carries on from the first disk, so nothing is skipped as text.
   Payload p = MakePayload({CompressedBlock(Rec("|part.bin|5|", "tail")), CompressedBlock(Rec("|b.txt|6|", "b"))});

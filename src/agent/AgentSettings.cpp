@@ -13,23 +13,20 @@ namespace {
 const int64_t kSecondsPerDay = 86400;
 const int64_t kDay0FromUnix = -25569;  // 30 December 1899 counted from 1 January 1970
 
-void CivilFromDays(int64_t z, DateTime& out) {
+// The date of a day counted from 1 January 1970, for the days of the years 1
+// to 9999: in 32-bit steps, as DaysFromCivil.
+void CivilFromDays(int32_t z, DateTime& out) {
   z += 719468;
-  const int64_t era = (z >= 0 ? z : z - 146096) / 146097;
-  const int64_t doe = z - era * 146097;
-  const int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-  const int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-  const int64_t mp = (5 * doy + 2) / 153;
-  const int64_t d = doy - (153 * mp + 2) / 5 + 1;
-  const int64_t m = mp < 10 ? mp + 3 : mp - 9;
-  out.year = static_cast<int>(yoe + era * 400 + (m <= 2));
-  out.month = static_cast<int>(m);
-  out.day = static_cast<int>(d);
-}
-
-int64_t FloorDiv(int64_t a, int64_t b) {
-  const int64_t q = a / b;
-  return (a % b != 0 && (a < 0) != (b < 0)) ? q - 1 : q;
+  const int32_t era = (z >= 0 ? z : z - 146096) / 146097;
+  const int32_t doe = z - era * 146097;
+  const int32_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+  const int32_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+  const int32_t mp = (5 * doy + 2) / 153;
+  const int32_t d = doy - (153 * mp + 2) / 5 + 1;
+  const int32_t m = mp < 10 ? mp + 3 : mp - 9;
+  out.year = yoe + era * 400 + (m <= 2);
+  out.month = m;
+  out.day = d;
 }
 
 const char kOriginalSetup[] = "OriginalSetup";
@@ -74,16 +71,20 @@ int64_t AgentTimeFromDateTime(const DateTime& d, int milliseconds) {
 }
 
 DateTime DateTimeFromAgentTime(int64_t t) {
-  static const int64_t kFirst = AgentTimeFromDateTime(DateTime{1, 1, 1, 0, 0, 0});
+  static const int64_t kFirstDay = DaysFromCivil(1, 1, 1) - kDay0FromUnix;
+  static const int64_t kFirst = kFirstDay * kSecondsPerDay;
   static const int64_t kLast = AgentTimeFromDateTime(DateTime{9999, 12, 31, 23, 59, 59});
   t = Clamp64(t, kFirst, kLast);
-  const int64_t days = FloorDiv(t, kSecondsPerDay);
-  const int64_t secs = t - days * kSecondsPerDay;
+  // Counted from the first second of the range, the time is never negative,
+  // and one unsigned division splits it into days and seconds.
+  const uint64_t since = static_cast<uint64_t>(t - kFirst);
+  const uint32_t days = static_cast<uint32_t>(since / static_cast<uint64_t>(kSecondsPerDay));
+  const int32_t secs = static_cast<int32_t>(since - uint64_t(days) * static_cast<uint64_t>(kSecondsPerDay));
   DateTime d;
-  CivilFromDays(days + kDay0FromUnix, d);
-  d.hour = static_cast<int>(secs / 3600);
-  d.minute = static_cast<int>(secs / 60 % 60);
-  d.second = static_cast<int>(secs % 60);
+  CivilFromDays(static_cast<int32_t>(kFirstDay + kDay0FromUnix + days), d);
+  d.hour = secs / 3600;
+  d.minute = secs / 60 % 60;
+  d.second = secs % 60;
   return d;
 }
 

@@ -228,9 +228,11 @@ std::string DateMacroText(char c, const MacroDate& d) {
   switch (c) {
     case '#': return dd + d.dateSep + d.longMonthName + d.dateSep + yyyy;
     case '0': {
-      const int64_t secs = (DaysFromCivil(n.year, n.month, n.day) - DaysFromCivil(2000, 1, 1)) * 86400 +
-                           n.hour * 3600 + n.minute * 60 + n.second;
-      return IntToStr((secs < 0 ? -secs : secs) / 86400);
+      // Whole days between 1 January 2000 and now, either way round.
+      const int64_t days = DaysFromCivil(n.year, n.month, n.day) - DaysFromCivil(2000, 1, 1);
+      const int secs = n.hour * 3600 + n.minute * 60 + n.second;  // a clock's time of day
+      if (days >= 0) return IntToStr(days + secs / 86400);
+      return IntToStr(-days - (secs > 0 ? 1 : 0));
     }
     case '1': return dd + "-" + mm + "-" + yy;
     case '2': return mm + "-" + dd + "-" + yy;

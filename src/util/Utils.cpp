@@ -349,7 +349,7 @@ int64_t RandomIntSeeded(int64_t low, int64_t high, uint64_t seed) {
   z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
   z ^= z >> 31;
   const uint64_t range = static_cast<uint64_t>(high) - static_cast<uint64_t>(low) + 1;  // 0: full range
-  const uint64_t off = range == 0 ? z : z % range;
+  const uint64_t off = range == 0 ? z : z - z / range * range;  // z % range with the one division helper the stub has
   return static_cast<int64_t>(static_cast<uint64_t>(low) + off);
 }
 
@@ -492,11 +492,25 @@ std::string ChangeFileExt(const std::string& path, const std::string& ext) {
 std::string RemoveLastExt(const std::string& name) { return ChangeFileExt(name, ""); }
 
 // H. Hinnant's algorithm.
-int64_t DaysFromCivil(int64_t y, int64_t m, int64_t d) {
-  y -= m <= 2;
-  const int64_t era = (y >= 0 ? y : y - 399) / 400;
-  const int64_t yoe = y - era * 400;
-  const int64_t doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-  const int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-  return era * 146097 + doe - 719468;
+// Every division here is a 32-bit one: i386 code divides 64-bit numbers
+// through library helpers that would cost the stub 2 KiB.
+int64_t DaysFromCivil(int y, int m, int d) {
+  if (m < 1) m = 1;
+  if (m > 12) m = 12;
+  // The year counted from 1 March, as 400-year eras and the year of its era.
+  int era = y / 400, yoe = y % 400;
+  if (yoe < 0) {
+    yoe += 400;
+    era--;
+  }
+  if (m <= 2) {
+    if (yoe == 0) {
+      yoe = 400;
+      era--;
+    }
+    yoe--;
+  }
+  const int doy = (153 * (m > 2 ? m - 3 : m + 9) + 2) / 5;  // days of the months before m, from March
+  const int64_t doe = int64_t(yoe) * 365 + yoe / 4 - yoe / 100 + doy + int64_t(d) - 1;
+  return int64_t(era) * 146097 + doe - 719468;
 }

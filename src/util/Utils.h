@@ -74,8 +74,9 @@ std::string ScrambleTextWithSeed(const std::string& text, bool scramble, bool he
 struct DateTime {
   int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
 };
-// Days since 1 January 1970 of a date of the proleptic Gregorian calendar.
-int64_t DaysFromCivil(int64_t y, int64_t m, int64_t d);
+// Days since 1 January 1970 of a date of the proleptic Gregorian calendar,
+// any year and day; a month outside 1..12 counts as the nearest of them.
+int64_t DaysFromCivil(int y, int m, int d);
 std::string DateTextDMY(const DateTime& d);
 std::string DateTimeText(const DateTime& d, char timeSep = ':');
 

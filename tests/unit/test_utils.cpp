@@ -489,6 +489,27 @@ TEST(DateText, DayMonthYearAndTime) {
   }
 }
 
+TEST(DateText, DayNumbersRunWithoutGapAcrossErasAndLeapDays) {
+  EXPECT_EQ(DaysFromCivil(1970, 1, 1), 0);
+  EXPECT_EQ(DaysFromCivil(2000, 3, 1), 11017);
+  EXPECT_EQ(DaysFromCivil(0, 3, 1), -719468);
+  EXPECT_EQ(DaysFromCivil(-1, 12, 31), -719529);
+  EXPECT_EQ(DaysFromCivil(-400, 1, 1), -719528 - 146097);
+  // Every day from 801 BC to AD 2400 follows the one before: era edges,
+  // January and February of years divisible by 400, and the leap days.
+  auto length = [](int y, int m) {
+    static const int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    const bool leap = (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
+    return kDays[m - 1] + (m == 2 && leap ? 1 : 0);
+  };
+  int64_t expected = DaysFromCivil(-800, 1, 1);
+  int gaps = 0;
+  for (int y = -800; y <= 2400; y++)
+    for (int m = 1; m <= 12; m++)
+      for (int d = 1; d <= length(y, m); d++) gaps += DaysFromCivil(y, m, d) != expected++;
+  EXPECT_EQ(gaps, 0);
+}
+
 TEST(PathText, Parts) {
   struct Case {
     std::string path, name, dir, withSep;

@@ -8,6 +8,9 @@ namespace {
 
 const char kProgName[] = "PROG_NAME";
 
+// The numbered step lines mark the sequence on the debug channel.
+void Step(const UpdateOps& ops, int step) { ops.debug(UpdateStepLine(step)); }
+
 std::string WithProgramName(const std::string& text, const std::string& name) {
   return ReplaceAll(text, kProgName, name);
 }
@@ -32,7 +35,7 @@ void ShutDownProduct(const UpdateInput& in, const UpdateOps& ops, const std::str
   const ShutDownAction action = ShutDownActionFor(in.shutDownMethod);
   if (process.empty()) {
     ops.runLog("Shut Down Process() - RunningProcess is empty: no process counts as running, no wait");
-    ops.debug(UpdateStepLine(8));
+    Step(ops, 8);
     return;
   }
   if (action == ShutDownAction::MessageBox) {
@@ -40,7 +43,7 @@ void ShutDownProduct(const UpdateInput& in, const UpdateOps& ops, const std::str
     ops.debug("s1=" + message + "<");
     while (ops.isRunning(process)) ops.attention(kOwnerHeading, message, in.attentionCaption);
   }
-  ops.debug(UpdateStepLine(8));
+  Step(ops, 8);
   switch (action) {
     case ShutDownAction::Close:
       ops.closeWindow(process);
@@ -102,10 +105,10 @@ std::string OriginalInfoFileSwitch(const std::string& infoFile) { return "/Origi
 bool RunAutoUpdate(const UpdateInput& in, const UpdateOps& ops) {
   ops.runLog("PerformAutoUpdate() - START");
   bool result = false;
-  ops.debug(UpdateStepLine(4));
+  Step(ops, 4);
 
   if (!in.downloadUrl.empty() && !in.updateFileName.empty()) {
-    ops.debug(UpdateStepLine(5));
+    Step(ops, 5);
     const std::string downloadQuestion =
         DownloadQuestionText(in.texts, in.confirmInstall, in.confirmDownloadForce, in.programName);
     const QuestionMode downloadMode = UpdateQuestionMode(in.confirmDownload, in.confirmDownloadForce, in.manualCheck);
@@ -113,7 +116,7 @@ bool RunAutoUpdate(const UpdateInput& in, const UpdateOps& ops) {
     if (downloadMode != QuestionMode::None) ops.pump(500);
 
     if (proceed) {
-      ops.debug(UpdateStepLine(6));
+      Step(ops, 6);
       ops.stage(2);
       ops.notify(41, 1);
       const bool downloaded = ops.download(in.downloadUrl, in.updateFileName);
@@ -129,13 +132,13 @@ bool RunAutoUpdate(const UpdateInput& in, const UpdateOps& ops) {
       const std::string setup = in.agentFolder + in.updateFileName;
 
       if (proceed) {
-        ops.debug(UpdateStepLine(7));
+        Step(ops, 7);
         ops.setInstallFolders(in.targetDir, in.sharedDir, in.auxiliaryDir);
         const std::string process = ops.expandPath(in.runningProcess);
         const bool wasRunning = !process.empty() && ops.isRunning(process);
         ops.runLog("Shut Down Process() - START  (" + process + ")  Method: " + in.shutDownMethod);
         ShutDownProduct(in, ops, process);
-        ops.debug(UpdateStepLine(9));
+        Step(ops, 9);
         ops.runLog("Shut Down Process() - END");
         // Only the program that was running, from the path it ran from, is
         // started again, and only when that path names an existing file.
@@ -144,9 +147,9 @@ bool RunAutoUpdate(const UpdateInput& in, const UpdateOps& ops) {
 
         ops.stage(3);
         ops.notify(42, 1);
-        ops.debug(UpdateStepLine(10));
+        Step(ops, 10);
         result = ops.runSetup(setup, in.agentExeName, OriginalInfoFileSwitch(in.infoFile), !in.backgroundUpdate);
-        ops.debug(UpdateStepLine(11));
+        Step(ops, 11);
         ops.notify(42, 2);
 
         if (result) ops.setVersionOriginal(in.versionNew);
@@ -164,7 +167,7 @@ bool RunAutoUpdate(const UpdateInput& in, const UpdateOps& ops) {
           case FinishMode::None:
             break;
         }
-        ops.debug(UpdateStepLine(12));
+        Step(ops, 12);
         ops.debug(BoolText(restart) + " " + BoolText(answer) + " >" + process + "<");
         if (restart && answer) ops.startProgram(process);
       } else {
@@ -174,7 +177,7 @@ bool RunAutoUpdate(const UpdateInput& in, const UpdateOps& ops) {
       }
     }
   }
-  ops.debug(UpdateStepLine(13));
+  Step(ops, 13);
   ops.runLog(std::string("PerformAutoUpdate() - END    Result=") + BoolText(result));
   return result;
 }

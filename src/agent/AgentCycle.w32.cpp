@@ -109,15 +109,13 @@ void PerformShot() {
   DbgWriteLn(" TestMode=" + BoolText(testMode) + " InternetConnected=" + BoolText(connected));
   switch (ManualCheckReason(testMode, connected, downloadError)) {
     case 1:
-      ErrorMsg(0, settings.Text("s2") + (reason.empty() ? std::string() : "<P><P>" + reason),
-               settings.ErrorCaption(), settings.BtnText(), int(settings.CharSet()));
+      AgentMsgBox(settings, true, 0, settings.Text("s2") + (reason.empty() ? std::string() : "<P><P>" + reason));
       break;
     case 2:
-      ErrorMsg(0, downloadError, settings.ErrorCaption(), settings.BtnText(), int(settings.CharSet()));
+      AgentMsgBox(settings, true, 0, downloadError);
       break;
     default:
-      AttentionMsg(1, settings.Text("s21"), settings.AttentionCaption(), settings.BtnText(),
-                   int(settings.CharSet()));
+      AgentMsgBox(settings, false, 1, settings.Text("s21"));
       break;
   }
 }

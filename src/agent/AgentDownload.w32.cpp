@@ -95,6 +95,13 @@ bool AgentHashMatches(const std::string& localPath, AUKind kind) {
   return FileSha256(localPath, digest) && Sha256TextMatches(expected, digest);
 }
 
+void AgentMsgBox(const TAgentSettings& settings, bool error, uintptr_t owner, const std::string& text) {
+  if (error)
+    ErrorMsg(owner, text, settings.ErrorCaption(), settings.BtnText(), int(settings.CharSet()));
+  else
+    AttentionMsg(owner, text, settings.AttentionCaption(), settings.BtnText(), int(settings.CharSet()));
+}
+
 bool DownloadFileAU(const std::string& folderIn, const std::string& fileNameIn, AUKind kind,
                     std::string& errorText) {
   bool result = false;
@@ -154,14 +161,14 @@ bool DownloadFileAU(const std::string& folderIn, const std::string& fileNameIn, 
     if (!result) {
       DeleteFileA(localPath.c_str());
       WriteRunLog("ERROR: " + refusal);
-      ErrorMsg(0, refusal, settings.ErrorCaption(), settings.BtnText(), int(settings.CharSet()));
+      AgentMsgBox(settings, true, 0, refusal);
     }
   }
   if (!errorText.empty() && source.size() > 2 && confirmDownload) {
     const std::string message =
         DownloadFailureText(TransferAbort, source, settings.Text("s3"), settings.Text("s4"), settings.Text("s5"));
     WriteRunLog("ATTENTION: " + message);
-    AttentionMsg(0, message, settings.AttentionCaption(), settings.BtnText(), int(settings.CharSet()));
+    AgentMsgBox(settings, false, 0, message);
   }
   return result;
 }

@@ -57,6 +57,10 @@ bool AgentTokenMatches(const std::string& localPath, AUKind kind);
 // True when the information file names no SHA-256 for this kind of file, or
 // names the one of the file at localPath.
 bool AgentHashMatches(const std::string& localPath, AUKind kind);
+class TAgentSettings;
+// An error (or else attention) box with the caption, buttons and character
+// set of the agent settings file.
+void AgentMsgBox(const TAgentSettings& settings, bool error, uintptr_t owner, const std::string& text);
 
 // ---- Copies and control switches ----
 void CreateAndRun_X_Exe();

@@ -88,10 +88,14 @@ UpdateInput ReadUpdateInput() {
   in.targetDir = settings.TargetDir();
   in.sharedDir = settings.SharedDir();
   in.auxiliaryDir = settings.AuxiliaryDir();
-  UpdateTexts& t = in.texts;
-  t = {settings.Text("s11"), settings.Text("s12"), settings.Text("s13"), settings.Text("s14"),
-       settings.Text("s15"), settings.Text("s16"), settings.Text("s17"), settings.Text("s18"),
-       settings.Text("s19"), settings.Text("s20")};
+  static std::string UpdateTexts::*const kTexts[] = {&UpdateTexts::s11, &UpdateTexts::s12, &UpdateTexts::s13,
+                                                      &UpdateTexts::s14, &UpdateTexts::s15, &UpdateTexts::s16,
+                                                      &UpdateTexts::s17, &UpdateTexts::s18, &UpdateTexts::s19,
+                                                      &UpdateTexts::s20};
+  for (int i = 0; i < 10; i++) {
+    const char key[] = {'s', char('0' + (11 + i) / 10), char('0' + (11 + i) % 10), '\0'};
+    in.texts.*kTexts[i] = settings.Text(key);
+  }
   in.confirmCaption = settings.ConfirmCaption();
   in.attentionCaption = settings.AttentionCaption();
   in.manualCheck = ManualCheckState == 1;

@@ -204,6 +204,14 @@ void DeleteStaleTempFiles(const std::string& targetFile) {
 
 bool IsErrorStatus(DWORD status) { return status >= 400; }
 
+// "<file> --- Error downloading file (<detail>)"; without brackets for an
+// empty detail unless they are asked for.
+std::string DownloadErrorText(const std::string& fileName, const std::string& detail, bool brackets = true) {
+  std::string text = fileName + " --- Error downloading file";
+  if (brackets || !detail.empty()) text += " (" + detail + ")";
+  return text;
+}
+
 ProgressObserver g_progressObserver = nullptr;  // set by the main window's owner, read by ForwardProgress
 TProgBar* g_downloadBar = nullptr;              // made by DownloadProgressBar on first need, never freed
 
@@ -292,7 +300,7 @@ bool HTTP_DownloadFile_Incremental(HWND window, const std::string& url, const st
     }
     if (IsErrorStatus(status)) {
       // Saving the server's error page as the file would pass it off as the download.
-      errorText = fileName + " --- Error downloading file (HTTP status " + UIntToStr(status) + ")";
+      errorText = DownloadErrorText(fileName, "HTTP status " + UIntToStr(status));
       break;
     }
     const uint32_t stamp = QueryDosStamp(request.get());
@@ -323,14 +331,12 @@ bool HTTP_DownloadFile_Incremental(HWND window, const std::string& url, const st
         if (tempFile.empty()) {
           data.append(buffer.data(), bytesRead);
         } else if (!(out.ok() || OpenForAppend(out, tempFile)) || !WriteAll(out, buffer.data(), bytesRead)) {
-          errorText = fileName + " --- Error downloading file (" + LastErrorText() + ")";
+          errorText = DownloadErrorText(fileName, LastErrorText());
           break;
         }
         if (progressBar) progressBar->Step(rate.ProgressText(size, received, bytesRead, GetTickCount()));
       } else if (!ok) {
-        errorText = fileName + " --- Error downloading file";
-        const std::string why = LastInetErrorText();
-        if (!why.empty()) errorText += " (" + why + ")";
+        errorText = DownloadErrorText(fileName, LastInetErrorText(), false);
       }
     } while (bytesRead > 0 && !TransferAbort);
     out.Reset();
@@ -339,17 +345,16 @@ bool HTTP_DownloadFile_Incremental(HWND window, const std::string& url, const st
       errorText = "Download Aborted";
     } else if (errorText.empty() && size >= 0 && received != size) {
       // A cut transfer must not pass for a finished one.
-      errorText = fileName + " --- Error downloading file (" + IntToStr(received) + " of " + IntToStr(size) +
-                  " bytes received)";
+      errorText = DownloadErrorText(fileName, IntToStr(received) + " of " + IntToStr(size) + " bytes received");
     } else if (errorText.empty() && size < 0 && !tempFile.empty()) {
       // Without a length nothing tells a whole file from a cut one.
-      errorText = fileName + " --- Error downloading file (the server sent no length)";
+      errorText = DownloadErrorText(fileName, "the server sent no length");
     }
     if (!tempFile.empty() && size >= 0 && FileSizeByName(tempFile) == uint64_t(size) &&
         (errorText.empty() || errorText == "Download Aborted")) {
       // An abort after the last chunk still leaves a whole file.
       if (!MoveFileExA(tempFile.c_str(), targetFile.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_COPY_ALLOWED))
-        errorText = fileName + " --- Error downloading file (" + LastErrorText() + ")";
+        errorText = DownloadErrorText(fileName, LastErrorText());
     }
   } while (false);
   if (!errorText.empty()) DbgPidLn(" HTTP_DownloadFile_Incremental: " + errorText);

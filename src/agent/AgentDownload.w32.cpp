@@ -112,8 +112,8 @@ bool DownloadFileAU(const std::string& folderIn, const std::string& fileNameIn, 
   const std::string folder = testMode ? TestModeFolder() : folderIn;
   std::string source = folder + "\\" + fileName;
   DbgPidLn(" DownloadFileAU: " + source);
-  WriteRunLog("TestMode=" + BoolText(testMode));
-  WriteRunLog("Download START: " + source);
+  AgentRunLog("TestMode=", BoolText(testMode));
+  AgentRunLog("Download START: ", source);
 
   const TAgentSettings settings = AgentSettingsNow();
   const std::string agentFolder = AgentFilesNow().folder;
@@ -139,8 +139,8 @@ bool DownloadFileAU(const std::string& folderIn, const std::string& fileNameIn, 
     WaitPumping(0, 500);
   }
   if (showWindow && MainWindow()) ShowWindow(MainWindow(), SW_HIDE);
-  WriteRunLog("Download END:   " + source);
-  if (!errorText.empty()) WriteRunLog("Download ERROR: " + errorText);
+  AgentRunLog("Download END:   ", source);
+  if (!errorText.empty()) AgentRunLog("Download ERROR: ", errorText);
 
   if (kind == AU_INFO) {
     if (errorText.empty() && !content.empty()) ErrorPageMessage("", content, source, errorText, false, "");
@@ -160,14 +160,14 @@ bool DownloadFileAU(const std::string& folderIn, const std::string& fileNameIn, 
     result = refusal.empty();
     if (!result) {
       DeleteFileA(localPath.c_str());
-      WriteRunLog("ERROR: " + refusal);
+      AgentRunLog("ERROR: ", refusal);
       AgentMsgBox(settings, true, 0, refusal);
     }
   }
   if (!errorText.empty() && source.size() > 2 && confirmDownload) {
     const std::string message =
         DownloadFailureText(TransferAbort, source, settings.Text("s3"), settings.Text("s4"), settings.Text("s5"));
-    WriteRunLog("ATTENTION: " + message);
+    AgentRunLog("ATTENTION: ", message);
     AgentMsgBox(settings, false, 0, message);
   }
   return result;

@@ -42,6 +42,6 @@ bool PerformAutoInform() {
       }
     }
   }
-  WriteRunLog("PerformAutoInform() - END " + BoolText(shown));
+  AgentRunLog("PerformAutoInform() - END ", BoolText(shown));
   return shown;
 }

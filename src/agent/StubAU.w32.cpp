@@ -62,6 +62,8 @@ AgentFiles AgentFilesNow() { return OwnAgentFiles(OwnInfo()); }
 TAgentSettings AgentSettingsNow() { return OwnAgentSettings(OwnInfo()); }
 TAgentInfoFile AgentInfoNow() { return OwnAgentInfoFile(OwnInfo()); }
 
+void AgentRunLog(const char* head, const std::string& text) { WriteRunLog(head + text); }
+
 // ---- Messages ----
 
 void NotifyListener(WPARAM code, LPARAM value) {
@@ -120,7 +122,7 @@ void CreateAndRun_X_Exe() {
     CopyFileA(OwnExePath().c_str(), xPath.c_str(), FALSE);
     WriteRunLog("Create X_ File ");
     const std::string command = xPath + XCopyExtraArgs(SwitchValue("/TRANSIENT=", ""), SwitchValue("/DELAY=", ""));
-    WriteRunLog("WinExec: " + command);
+    AgentRunLog("WinExec: ", command);
     WinExec(command.c_str(), SW_HIDE);
     if (!OwnParams().empty()) {
       // Give the copy time to make its window before HandleParamOK posts to it.
@@ -141,7 +143,7 @@ bool HandleParamOK(bool xExeWasRunning) {
 
   const int64_t stop = SwitchInt("/STOP=", -1);
   if (stop >= 0 && targetExists) {
-    WriteRunLog("PostProcessMessage(wm_ShutDown) to: " + target);
+    AgentRunLog("PostProcessMessage(wm_ShutDown) to: ", target);
     PostProcessMessage(target, true, wm_ShutDown, WPARAM(stop), 0);
     handled = true;
   }
@@ -172,7 +174,7 @@ void ApplyTransientSwitch() {
   const std::string transient = SwitchValue("/TRANSIENTx=", "");
   if (transient.empty()) return;
   Overrides.Parse(transient);
-  WriteRunLog("TransientOverrides=" + Overrides.Text());
+  AgentRunLog("TransientOverrides=", Overrides.Text());
 }
 
 void ReStartAutoUpdateExe() {
@@ -180,7 +182,7 @@ void ReStartAutoUpdateExe() {
   if (ShutDownCountdown <= 0) {
     const std::string command =
         RestartCommand(ExtractFilePath(OwnExePath()), AgentExeName(), Overrides.Text());
-    WriteRunLog(".. WinExec - " + command);
+    AgentRunLog(".. WinExec - ", command);
     // Not WinExec: it waits until the started program is idle for input, and
     // the plain agent is not before its wait has run out, so this copy would
     // still own its window when the new copy looks for one and gives up.

@@ -87,8 +87,9 @@ void PerformShot() {
     DbgWriteLn(" ==== PerformShot-1 ====");
     performed = true;
     settings.SetReAskSecondsLast(AgentTimeNow());
-    settings.SetStamp(LowHalf(AgentInfoNow().Stamp()));
-    if (AgentInfoNow().AutoInform()) {
+    const TAgentInfoFile info = AgentInfoNow();
+    settings.SetStamp(LowHalf(info.Stamp()));
+    if (info.AutoInform()) {
       PerformAutoInform();
     } else if (PerformAutoUpdate()) {
       ReStartAutoUpdateExe();

@@ -62,13 +62,13 @@ std::string TBytesRate::RateText(uint32_t bytesOfLastChunk, uint32_t nowTick) {
 
 std::string TBytesRate::ProgressText(int64_t total, int64_t done, uint32_t bytesOfLastChunk, uint32_t nowTick) {
   std::string progress;
-  if (mb_)
-    progress =
-        FormatUnits(double(done), 1048576.0, 1, true) + "/" + FormatUnits(double(total), 1048576.0, 1, true) + " MB";
-  else if (kb_)
-    progress = FormatUnits(double(done), 1024.0, 1, true) + "/" + FormatUnits(double(total), 1024.0, 1, true) + " KB";
-  else
+  if (mb_ || kb_) {
+    const double unit = mb_ ? 1048576.0 : 1024.0;
+    progress = FormatUnits(double(done), unit, 1, true) + "/" + FormatUnits(double(total), unit, 1, true) +
+               (mb_ ? " MB" : " KB");
+  } else {
     progress = IntToStr(done) + "/" + IntToStr(total) + " BytesArr";
+  }
   const std::string rate = RateText(bytesOfLastChunk, nowTick);
   return rate.empty() ? progress : progress + "   -   " + rate + " KB/Sec";
 }

@@ -162,8 +162,8 @@ bool IsErrorPageText(const std::string& head) {
 }
 
 std::string ErrorPageText(const std::string& url, const std::string& content, bool iisHint) {
-  std::string msg = "<B>404 File Not Found...</B><P><P>URL:  " + url + "." +
-                    "<P><P>Please make sure the file is available and access is allowed to this file.";
+  std::string msg = "<B>404 File Not Found...</B><P><P>URL:  " + url +
+                    ".<P><P>Please make sure the file is available and access is allowed to this file.";
   if (iisHint && PosCI("IIS", content) > 0)
     msg += "<P><P>If you are using an IIS webserver you must define appropriate MIME-Types.";
   return msg;

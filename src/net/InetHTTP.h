@@ -60,4 +60,4 @@ bool HTTP_DownloadFile_Incremental(HWND window, const std::string& url, const st
 bool IsErrorPage(const std::string& fileName, const std::string& content);
 // message = the error-page text when IsErrorPage holds, else fallbackMessage.
 void ErrorPageMessage(const std::string& fileName, const std::string& content, const std::string& url,
-                      std::string& message, bool iisHint, const std::string& fallbackMessage);
+                      std::string& message, bool iisHint, const char* fallbackMessage);

@@ -367,6 +367,6 @@ bool IsErrorPage(const std::string& fileName, const std::string& content) {
 }
 
 void ErrorPageMessage(const std::string& fileName, const std::string& content, const std::string& url,
-                      std::string& message, bool iisHint, const std::string& fallbackMessage) {
+                      std::string& message, bool iisHint, const char* fallbackMessage) {
   message = IsErrorPage(fileName, content) ? ErrorPageText(url, content, iisHint) : fallbackMessage;
 }

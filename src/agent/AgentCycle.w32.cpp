@@ -27,9 +27,10 @@ std::string InfoUrl() { return OwnFileInfo ? OwnFileInfo->InfoFileUrl() : std::s
 // Asks whether to check now; false when the user answered No.
 bool AskCheckNotice() {
   const TAgentSettings settings = AgentSettingsNow();
-  const std::string folder = CheckTestMode(true) ? TestModeFolder() : InfoUrl();
+  const bool testMode = CheckTestMode(true);
+  const std::string folder = testMode ? TestModeFolder() : InfoUrl();
   const std::string text = CheckNoticeText(settings.Text("s22"), settings.Text("s23"), settings.Text("s24"), folder,
-                                           CheckTestMode(true), settings.ProgramName());
+                                           testMode, settings.ProgramName());
   return AskYesNo(1, text, settings.ConfirmCaption(), settings.BtnText(), int(settings.CharSet()));
 }
 

@@ -118,7 +118,8 @@ AuDecision DecideAU(const AuCheckInput& in, const AuSizeSource& sizes) {
   }
   d.code = code;
   d.text = AuResultText(code);
-  d.debugLine = " GetOkToPerformAU=" + IntToStr(code);
-  d.runLogLine = "GetOkToPerformAU = " + IntToStr(code) + " - " + d.text;
+  const std::string codeText = IntToStr(code);
+  d.debugLine = " GetOkToPerformAU=" + codeText;
+  d.runLogLine = "GetOkToPerformAU = " + codeText + " - " + d.text;
   return d;
 }

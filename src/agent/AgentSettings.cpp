@@ -117,7 +117,10 @@ bool AgentOverrides::Flag(int no, const std::string& fileText) const {
 
 std::string AgentOverrides::Text() const {
   std::string r = "|";
-  for (uint8_t b : bytes_) r += IntToStr(b) + "|";
+  for (uint8_t b : bytes_) {
+    r += IntToStr(b);
+    r += '|';
+  }
   return r;
 }
 

@@ -32,7 +32,9 @@ std::string DownloadFailureText(bool aborted, const std::string& source, const s
 std::string CheckNoticeText(const std::string& s22, const std::string& s23, const std::string& s24,
                             const std::string& folder, bool testMode, const std::string& programName) {
   const bool drivePath = folder.size() < 2 || folder[1] == ':';
-  std::string text = s22 + (drivePath ? std::string() : s23) + s24;
+  std::string text = s22;
+  if (!drivePath) text += s23;
+  text += s24;
   if (testMode) text += "<P><P><T><B>PLEASE NOTE</B> - You are now running in <B>Test Mode</B>!";
   return ReplaceAll(text, "PROG_NAME", programName);
 }

@@ -96,10 +96,13 @@ bool AgentHashMatches(const std::string& localPath, AUKind kind) {
 }
 
 void AgentMsgBox(const TAgentSettings& settings, bool error, uintptr_t owner, const std::string& text) {
+  const std::string caption = error ? settings.ErrorCaption() : settings.AttentionCaption();
+  const std::string buttons = settings.BtnText();
+  const int charset = int(settings.CharSet());
   if (error)
-    ErrorMsg(owner, text, settings.ErrorCaption(), settings.BtnText(), int(settings.CharSet()));
+    ErrorMsg(owner, text, caption, buttons, charset);
   else
-    AttentionMsg(owner, text, settings.AttentionCaption(), settings.BtnText(), int(settings.CharSet()));
+    AttentionMsg(owner, text, caption, buttons, charset);
 }
 
 bool DownloadFileAU(const std::string& folderIn, const std::string& fileNameIn, AUKind kind,

@@ -69,20 +69,16 @@ std::string TestModeFolder() { return g_testFolder; }
 bool AgentTokenMatches(const std::string& localPath, AUKind kind) {
   // A token that does not descramble never matches (Descramble would give
   // a random number text for it).
-  std::string own;
-  if (!OwnFileInfo || !TryDescramble(OwnFileInfo->AgentToken(false), own)) return false;
+  if (!OwnFileInfo || (kind != AU_UPDATE && kind != AU_INFORM) || !FileExists(localPath)) return false;
+  std::string token;
   if (kind == AU_UPDATE) {
-    if (!FileExists(localPath)) return false;
     TGFileInfo other(localPath);
-    std::string theirs;
-    return other.HasMagic() && TryDescramble(other.AgentToken(false), theirs) && theirs == own;
+    if (!other.HasMagic()) return false;
+    token = other.AgentToken(false);
+  } else {
+    token = SplitInformFile(ReadFilePart(localPath, UINT64_MAX, 0)).token();
   }
-  if (kind == AU_INFORM) {
-    if (!FileExists(localPath)) return false;
-    const InformFile file = SplitInformFile(ReadFilePart(localPath, UINT64_MAX, 0));
-    return InformTokenMatches(file, OwnFileInfo->AgentToken(false));
-  }
-  return false;
+  return AgentTokensMatch(token, OwnFileInfo->AgentToken(false));
 }
 
 bool AgentHashMatches(const std::string& localPath, AUKind kind) {

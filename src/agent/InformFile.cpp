@@ -28,7 +28,11 @@ InformFile SplitInformFile(const std::string& fileText) {
   return f;
 }
 
-bool InformTokenMatches(const InformFile& file, const std::string& agentToken) {
+bool AgentTokensMatch(const std::string& fileToken, const std::string& agentToken) {
   std::string mine, theirs;
-  return TryDescramble(agentToken, mine) && TryDescramble(file.token(), theirs) && mine == theirs;
+  return TryDescramble(agentToken, mine) && TryDescramble(fileToken, theirs) && mine == theirs;
+}
+
+bool InformTokenMatches(const InformFile& file, const std::string& agentToken) {
+  return AgentTokensMatch(file.token(), agentToken);
 }

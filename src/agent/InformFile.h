@@ -16,3 +16,5 @@ InformFile SplitInformFile(const std::string& fileText);
 // scrambled) are both valid tokens and decode to the same text, letter case
 // included. A damaged token never passes, whatever the other one is.
 bool InformTokenMatches(const InformFile& file, const std::string& agentToken);
+// The same test for two scrambled tokens, whichever file they came from.
+bool AgentTokensMatch(const std::string& fileToken, const std::string& agentToken);

@@ -110,9 +110,15 @@ void PerformShot() {
   if (downloadError.empty() && code == auSizeError) downloadError = g_sizeQueryError;
   DbgWriteLn(" TestMode=" + BoolText(testMode) + " InternetConnected=" + BoolText(connected));
   switch (ManualCheckReason(testMode, connected, downloadError)) {
-    case 1:
-      AgentMsgBox(settings, true, 0, settings.Text("s2") + (reason.empty() ? std::string() : "<P><P>" + reason));
+    case 1: {
+      std::string text = settings.Text("s2");
+      if (!reason.empty()) {
+        text += "<P><P>";
+        text += reason;
+      }
+      AgentMsgBox(settings, true, 0, text);
       break;
+    }
     case 2:
       AgentMsgBox(settings, true, 0, downloadError);
       break;

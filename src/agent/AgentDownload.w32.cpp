@@ -55,9 +55,10 @@ void CopyAnimation() {
 bool CheckTestMode(bool force) {
   const DWORD now = GetTickCount();
   if (force || now - g_testModeTick > 30000) {
-    const std::string mode = ReadRegString(kTestModeKey, "TestMode", "0", false);
-    const std::string date = ReadRegString(kTestModeKey, "TestModeDate", "", false);
-    g_testFolder = ReadRegString(kTestModeKey, "TestModeURL", "", false);
+    const std::string key = kTestModeKey, none;
+    const std::string mode = ReadRegString(key, "TestMode", "0", false);
+    const std::string date = ReadRegString(key, "TestModeDate", none, false);
+    g_testFolder = ReadRegString(key, "TestModeURL", none, false);
     g_testMode = TestModeOn(mode, date, TodayText());
   }
   g_testModeTick = now;

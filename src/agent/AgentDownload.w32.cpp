@@ -42,12 +42,13 @@ void ShowStatus(const TAgentSettings& settings, AUKind kind) {
 // A file copied from a folder gets a short progress display when the main
 // window shows, so the user sees that something happened.
 void CopyAnimation() {
-  ShowProgress(0, 0, 10, 0, 1, "");
+  const std::string none;
+  ShowProgress(0, 0, 10, 0, 1, none);
   for (int i = 0; i < 10; i++) {
-    ShowProgress(1, 0, 0, 0, 0, "");
+    ShowProgress(1, 0, 0, 0, 0, none);
     WaitPumping(0, 300);
   }
-  ShowProgress(0, 0, 0, 0, 0, "");
+  ShowProgress(0, 0, 0, 0, 0, none);
 }
 
 }  // namespace

@@ -106,6 +106,7 @@ void AgentMsgBox(const TAgentSettings& settings, bool error, uintptr_t owner, co
 bool DownloadFileAU(const std::string& folderIn, const std::string& fileNameIn, AUKind kind,
                     std::string& errorText) {
   bool result = false;
+  const std::string none;
   std::string content, localPath;
   errorText.clear();
   const std::string fileName = ExtractFileName(fileNameIn);
@@ -136,7 +137,7 @@ bool DownloadFileAU(const std::string& folderIn, const std::string& fileNameIn, 
     TransferAbort = false;
     if (kind != AU_INFO) localPath = agentFolder + fileName;
     HTTP_DownloadFile_Incremental(ManualCheckState == 1 ? MainWindow() : nullptr, source, localPath, errorText,
-                                  &DownloadProgressBar(), content, "", "");
+                                  &DownloadProgressBar(), content, none, none);
     WaitPumping(0, 500);
   }
   if (showWindow && MainWindow()) ShowWindow(MainWindow(), SW_HIDE);
@@ -144,7 +145,7 @@ bool DownloadFileAU(const std::string& folderIn, const std::string& fileNameIn, 
   if (!errorText.empty()) AgentRunLog("Download ERROR: ", errorText);
 
   if (kind == AU_INFO) {
-    if (errorText.empty() && !content.empty()) ErrorPageMessage("", content, source, errorText, false, "");
+    if (errorText.empty() && !content.empty()) ErrorPageMessage(none, content, source, errorText, false, "");
     result = errorText.empty() && !content.empty();
     WriteTextFile(agentFolder + fileName, content, 0, nullptr, false);
     if (!errorText.empty() && errorText[0] == '3') errorText.clear();
@@ -155,7 +156,7 @@ bool DownloadFileAU(const std::string& folderIn, const std::string& fileNameIn, 
     // A refused file is deleted before the user hears of it: nothing can run it.
     std::string refusal;
     if (!AgentTokenMatches(localPath, kind))
-      ErrorPageMessage(localPath, "", source, refusal, false, "Bad Secret Token!");
+      ErrorPageMessage(localPath, none, source, refusal, false, "Bad Secret Token!");
     else if (!AgentHashMatches(localPath, kind))
       refusal = "Bad SHA-256 of " + fileName + " (" + source + ")!";
     result = refusal.empty();

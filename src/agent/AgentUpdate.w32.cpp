@@ -100,7 +100,7 @@ UpdateInput ReadUpdateInput() {
   in.attentionCaption = settings.AttentionCaption();
   in.manualCheck = ManualCheckState == 1;
   in.agentFolder = files.folder;
-  in.agentExeName = OwnFileInfo ? Trim(OwnFileInfo->AgentExeName()) : std::string();
+  in.agentExeName = AgentExeName();
   in.infoFile = files.info;
   g_buttons = settings.BtnText();
   g_charset = static_cast<int>(settings.CharSet());

@@ -74,6 +74,7 @@ void AgentRunLog(const char* head, const std::string& text);
 
 // ---- Files of the running agent ----
 std::string XExePath();  // own folder + "X_" + own file name
+std::string AgentExeName();  // the plain agent's file name (AgentInfo item 2); empty without a payload
 class TAgentSettings;
 class TAgentInfoFile;
 struct AgentFiles;

@@ -28,9 +28,9 @@ UINT g_listenerMsg = 0;     // wm_LocalMsg: the message number posted to it
 
 std::string OwnFileName() { return Trim(ExtractFileName(OwnExePath())); }
 
-std::string AgentExeName() { return OwnFileInfo ? Trim(OwnFileInfo->AgentExeName()) : std::string(); }
-
 }  // namespace
+
+std::string AgentExeName() { return OwnFileInfo ? Trim(OwnFileInfo->AgentExeName()) : std::string(); }
 
 // ---- Role facts ----
 

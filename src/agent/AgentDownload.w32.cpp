@@ -27,15 +27,11 @@ DWORD g_testModeTick = 0;       // CheckTestMode: tick count of the last call
 
 std::string TodayText() { return DateTextDMY(DateTimeFromAgentTime(AgentTimeNow())); }
 
+// s31..s33 have built-in wordings for an empty key.
 const char* StatusKey(AUKind kind) { return kind == AU_INFO ? "s31" : kind == AU_UPDATE ? "s32" : "s33"; }
-const char* StatusDefault(AUKind kind) {
-  return kind == AU_INFO     ? "Downloading INFO File..."
-         : kind == AU_UPDATE ? "Downloading UPDATE File..."
-                             : "Downloading INFORM File...";
-}
 
 void ShowStatus(const TAgentSettings& settings, AUKind kind) {
-  SetStatusText(settings.Text(StatusKey(kind), StatusDefault(kind)), settings.FontName(), int(settings.FontSize()),
+  SetStatusText(settings.Text(StatusKey(kind)), settings.FontName(), int(settings.FontSize()),
                 int(settings.CharSet()));
 }
 

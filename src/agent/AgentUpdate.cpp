@@ -63,11 +63,11 @@ void ShutDownProduct(const UpdateInput& in, const UpdateOps& ops, const std::str
 }  // namespace
 
 ShutDownAction ShutDownActionFor(const std::string& method) {
-  if (method == "Issue a Message Box") return ShutDownAction::MessageBox;
-  if (method == "Using WM_CLOSE") return ShutDownAction::Close;
-  if (method == "Using WM_QUIT") return ShutDownAction::Quit;
-  if (method == "Using Terminate Process") return ShutDownAction::Terminate;
-  if (method == "Don't Shut Down") return ShutDownAction::DontShutDown;
+  // In the order of ShutDownAction.
+  static const char* const kMethods[] = {"Issue a Message Box", "Using WM_CLOSE", "Using WM_QUIT",
+                                         "Using Terminate Process", "Don't Shut Down"};
+  for (int i = 0; i < 5; ++i)
+    if (method == kMethods[i]) return static_cast<ShutDownAction>(i);
   return ShutDownAction::WaitOnly;
 }
 

@@ -28,6 +28,14 @@ UINT g_listenerMsg = 0;     // wm_LocalMsg: the message number posted to it
 
 std::string OwnFileName() { return Trim(ExtractFileName(OwnExePath())); }
 
+// Takes over the overrides of "/TRANSIENTx="; false when the switch is absent or empty.
+bool TakeTransientSwitch() {
+  const std::string transient = SwitchValue("/TRANSIENTx=", "");
+  if (transient.empty()) return false;
+  Overrides.Parse(transient);
+  return true;
+}
+
 }  // namespace
 
 std::string AgentExeName() { return OwnFileInfo ? Trim(OwnFileInfo->AgentExeName()) : std::string(); }
@@ -164,17 +172,13 @@ bool HandleParamOK(bool xExeWasRunning) {
     if (!xExeWasRunning && test > 0) PostProcessMessage(target, true, wm_ShutDown, 2, 0);
     handled = true;
   }
-  const std::string transient = SwitchValue("/TRANSIENTx=", "");
-  if (!transient.empty()) Overrides.Parse(transient);
+  TakeTransientSwitch();
   WriteRunLog("HandleParamOK() --- End");
   return handled;
 }
 
 void ApplyTransientSwitch() {
-  const std::string transient = SwitchValue("/TRANSIENTx=", "");
-  if (transient.empty()) return;
-  Overrides.Parse(transient);
-  AgentRunLog("TransientOverrides=", Overrides.Text());
+  if (TakeTransientSwitch()) AgentRunLog("TransientOverrides=", Overrides.Text());
 }
 
 void ReStartAutoUpdateExe() {

@@ -56,7 +56,10 @@ void ApplySleepSwitch() {
   if (sleepTicks >= 0) AutoUpdateTimerCount = int32_t(-sleepTicks);
 }
 
-std::string XExePath() { return ExtractFilePath(OwnExePath()) + "X_" + ExtractFileName(OwnExePath()); }
+std::string XExePath() {
+  const std::string own = OwnExePath();
+  return ExtractFilePath(own) + "X_" + ExtractFileName(own);
+}
 
 // The payload's AgentInfo names the files; an executable without a payload
 // reader gets an empty one, whose files do not exist and read as defaults.

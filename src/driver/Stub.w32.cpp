@@ -31,6 +31,12 @@ static bool IsBareStub() {
   return imageEnd > 0 && f.Size() <= imageEnd;
 }
 
+// Run-log lines of a fixed name and a value, built in one place instead of at
+// every line of the start-up.
+static void WriteRunLogValue(const char* name, const std::string& value) { WriteRunLog(name + value); }
+
+static void WriteRunLogFlag(const char* name, bool value) { WriteRunLogValue(name, BoolText(value)); }
+
 void DoRunStubWin() {
   WriteRunLog("DoRunStubWin() --- Start");
   if (ThisIs_AutoUpdateProg)
@@ -40,9 +46,9 @@ void DoRunStubWin() {
   StubClassName = ClassNameFor(StubClassName);
 
   bool xRunning = X_ExeIsRunning();
-  WriteRunLog("X_ExeIsRunning=" + BoolText(xRunning));
-  WriteRunLog("ThisIs_Plain_AutoUpdate_Exe=" + BoolText(ThisIs_Plain_AutoUpdate_Exe()));
-  WriteRunLog("ThisIs_X_AutoUpdate_Exe=" + BoolText(ThisIs_X_AutoUpdate_Exe()));
+  WriteRunLogFlag("X_ExeIsRunning=", xRunning);
+  WriteRunLogFlag("ThisIs_Plain_AutoUpdate_Exe=", ThisIs_Plain_AutoUpdate_Exe());
+  WriteRunLogFlag("ThisIs_X_AutoUpdate_Exe=", ThisIs_X_AutoUpdate_Exe());
 
   if (!FindWindowA(StubClassName.c_str(), nullptr)) {
     if (ThisIs_Plain_AutoUpdate_Exe()) {
@@ -83,17 +89,17 @@ int StubEntry() {
 
   WriteRunLog("");
   WriteRunLog("");
-  WriteRunLog("=== START === " + exe);
-  WriteRunLog("CommandLine=" + cmdLine);
-  WriteRunLog("Agent Version=" + GetExeVersion());
-  DbgPidLn(" ==== ThisIs_AutoUpdateProg=" + BoolText(ThisIs_AutoUpdateProg));
+  WriteRunLogValue("=== START === ", exe);
+  WriteRunLogValue("CommandLine=", cmdLine);
+  WriteRunLogValue("Agent Version=", GetExeVersion());
+  DbgPidLn(ThisIs_AutoUpdateProg ? " ==== ThisIs_AutoUpdateProg=TRUE" : " ==== ThisIs_AutoUpdateProg=FALSE");
 
   DoRunStubWin();
 
   CloseOwnPayload();
   DbgPidLn(" ==== STUB END ====> " + cmdLine + "<");
   DbgWriteLn();
-  WriteRunLog("=== EXIT === " + exe);
+  WriteRunLogValue("=== EXIT === ", exe);
   WriteRunLog("");
   return ProcessExitCode;
 }

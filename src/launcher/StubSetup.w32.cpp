@@ -115,14 +115,15 @@ bool ExtractAndRunEngine(const std::string& folder, const std::string& payloadPa
   TGFileInfo info(payloadPath);
   SetFixedPauses(!info.NoPauses());
   if (info.ActivityBar()) ShowActivityBar();
-  SetStatusText(info.LangString("s1", "Extracting Files..."), info.FontName(), info.FontSize(), info.Charset());
+  const int charset = info.Charset();
+  SetStatusText(info.LangString("s1", "Extracting Files..."), info.FontName(), info.FontSize(), charset);
 
   std::string work = folder;
   if (!EnoughTempSpace(work, payloadPath) && FindTempDrive()) {
     std::string alt = AltTempFolder();
     if (!alt.empty()) work = alt;
   }
-  DbgWriteLn(std::string("========= ForegroundOp=") + (foregroundOp ? "TRUE" : "FALSE") + " ==========");
+  DbgWriteLn(foregroundOp ? "========= ForegroundOp=TRUE ==========" : "========= ForegroundOp=FALSE ==========");
 
   const std::string buttons = info.LangString("BtnText", MsgBoxDefaultButtons);
   if (!foregroundOp || ConfirmTempSpace(work, info)) {
@@ -134,7 +135,7 @@ bool ExtractAndRunEngine(const std::string& folder, const std::string& payloadPa
 
     bool checksumOk = false;
     std::string mainProgram;
-    ExtractFiles(payloadPath, work, agentName, checksumOk, ShowProgress, prompt, caption, buttons, info.Charset(),
+    ExtractFiles(payloadPath, work, agentName, checksumOk, ShowProgress, prompt, caption, buttons, charset,
                  ForcePrompt(), mainProgram);
     FixedPause(1000);
 
@@ -154,7 +155,7 @@ bool ExtractAndRunEngine(const std::string& folder, const std::string& payloadPa
     }
     if (!checksumOk)
       ErrorMsg(0, info.LangString("s7", "Bad CRC!<P>This indicates that your setup file might be corrupted..."),
-               info.LangString("Error", "Error"), buttons, info.Charset());
+               info.LangString("Error", "Error"), buttons, charset);
   }
   DropAltTempFolder();
   return result;
@@ -180,6 +181,7 @@ std::string FetchAndRunSetupFile(const std::string& workFolder, const std::strin
   // The texts and fonts are the ones the author gave this stub.
   const TGFileInfo& own = *OwnFileInfo;
   const std::string buttons = own.LangString("BtnText", MsgBoxDefaultButtons);
+  const int charset = own.Charset();
   const std::string url = baseLocation + "/" + fileName;
   const bool hidden = HasSwitch("/hide") || own.HiddenSetup();
   std::string error;
@@ -188,10 +190,10 @@ std::string FetchAndRunSetupFile(const std::string& workFolder, const std::strin
 
   std::string setupFile = JoinLocalPath(baseLocation, fileName);
   if (!FileExists(setupFile)) {
-    SetStatusText(own.LangString("s10", "Downloading File..."), own.FontName(), own.FontSize(), own.Charset());
+    SetStatusText(own.LangString("s10", "Downloading File..."), own.FontName(), own.FontSize(), charset);
     if (own.WebConfirm() && !hidden &&
         !AskYesNo(0, WebQuestionText(own.LangString("s11", kDownloadQuestion), own.WebSize()),
-                  own.LangString("Confirm", "Confirm"), buttons, own.Charset(), 0))
+                  own.LangString("Confirm", "Confirm"), buttons, charset, 0))
       error = "!";
     std::string systemText;
     if (!IsInternetConnected(systemText))
@@ -233,7 +235,7 @@ std::string FetchAndRunSetupFile(const std::string& workFolder, const std::strin
   lock.Reset();
   if (downloaded) DeleteFileA(setupFile.c_str());
   if (!fetchFolder.empty()) DeleteTree(fetchFolder, true, nullptr);
-  if (!error.empty() && error != "!") ErrorMsg(0, error, own.LangString("Error", "Error"), buttons, own.Charset());
+  if (!error.empty() && error != "!") ErrorMsg(0, error, own.LangString("Error", "Error"), buttons, charset);
   return error;
 }
 

@@ -105,10 +105,17 @@ class FolderSink : public unpack::ExtractSink {
   void ReportSaveError(uint64_t dataSize) {
     if (++ExtractSaveErrors != 1) return;
     ShowSteps();
-    std::string report = errorText_ + "<P>" + "  Data Size: <T>" + UIntToStr(dataSize) + " Bytes<P>" +
-                         "  File Size:  <T>" + UIntToStr(FileSizeByName(target_)) + " Bytes<P>" +
-                         "  Bytes Free: <T>" + UIntToStr(static_cast<uint64_t>(DiskFreeSpace(target_))) + " Bytes";
-    ErrorMsg(0, target_ + "<P><P>Unable to save Extracted File!<P><P>" + report);
+    std::string text = target_;
+    text += "<P><P>Unable to save Extracted File!<P><P>";
+    text += errorText_;
+    text += "<P>  Data Size: <T>";
+    text += UIntToStr(dataSize);
+    text += " Bytes<P>  File Size:  <T>";
+    text += UIntToStr(FileSizeByName(target_));
+    text += " Bytes<P>  Bytes Free: <T>";
+    text += UIntToStr(static_cast<uint64_t>(DiskFreeSpace(target_)));
+    text += " Bytes";
+    ErrorMsg(0, text);
   }
 
   static constexpr DWORD kPumpMs = 20, kDrawMs = 100;

@@ -31,18 +31,24 @@ struct UninstallLinks {
   void Read() {
     if (!OwnFileInfo) return;
     const std::string settings = ExtractFilePath(OwnExePath()) + OwnFileInfo->SettingsFileName();
-    startUp = ReadIniString(settings, "UnInstall", "StartUpLink", "");
-    checkForUpdate = ReadIniString(settings, "UnInstall", "CheckforNewUpdateLink", "");
+    startUp = LinkPath(settings, "StartUpLink");
+    checkForUpdate = LinkPath(settings, "CheckforNewUpdateLink");
   }
 
   void RemoveAsAsked() const {
     if (!OwnFileInfo) return;
     const std::string info = ExtractFilePath(OwnExePath()) + OwnFileInfo->InfoFileName();
-    RemoveIf(ReadIniString(info, "NewSetup", "RemoveStartUpShortcut", "0") == "1", startUp);
-    RemoveIf(ReadIniString(info, "NewSetup", "RemoveCheckForNewUpdateShortcut", "0") == "1", checkForUpdate);
+    RemoveIf(Asked(info, "RemoveStartUpShortcut"), startUp);
+    RemoveIf(Asked(info, "RemoveCheckForNewUpdateShortcut"), checkForUpdate);
   }
 
  private:
+  static std::string LinkPath(const std::string& settings, const char* key) {
+    return ReadIniString(settings, "UnInstall", key, "");
+  }
+  static bool Asked(const std::string& info, const char* key) {
+    return ReadIniString(info, "NewSetup", key, "0") == "1";
+  }
   static void RemoveIf(bool asked, const std::string& link) {
     if (asked && !link.empty() && FileExists(link)) DeleteFileA(link.c_str());
   }
@@ -204,9 +210,12 @@ std::string FetchAndRunSetupFile(const std::string& workFolder, const std::strin
     // could put its own file there between the check and the run.
     setupFile.clear();
     if (error.empty()) {
-      fetchFolder = MakeOwnFolder(GetTempDir(true), "~WEB");
+      const std::string temp = GetTempDir(true);
+      fetchFolder = MakeOwnFolder(temp, "~WEB");
+      // The temporary path is not asked again: that could replace the
+      // creation's error with its own.
       if (fetchFolder.empty())
-        error = GetTempDir(true) + "<P><P>Unable to create Directory!<P><P>" + LastErrorText();
+        error = FailureText(temp, "Unable to create Directory!<P><P>");
       else
         setupFile = fetchFolder + "\\" + fileName;
     }
@@ -224,7 +233,7 @@ std::string FetchAndRunSetupFile(const std::string& workFolder, const std::strin
   if (error.empty()) {
     lock = LockAgainstWriters(setupFile);
     if (!lock.ok() && FileExists(setupFile)) {
-      error = setupFile + "<P><P>" + LastErrorText();
+      error = FailureText(setupFile, "");
     } else {
       TGFileInfo fetched(setupFile);
       if (!fetched.SameWebToken(own)) ErrorPageMessage(setupFile, std::string(), url, error, false, "Bad Secret Token!");

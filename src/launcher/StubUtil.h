@@ -69,3 +69,6 @@ void SetFixedPauses(bool on);
 void FixedPause(uint32_t ms);
 bool ForcePrompt();
 std::string ThreadToken();  // "_" and the main thread's ID
+// The message of a failed file operation: subject, "<P><P>", what (may be
+// empty) and the system's text of the last error.
+std::string FailureText(const std::string& subject, const char* what);

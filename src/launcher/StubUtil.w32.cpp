@@ -161,3 +161,11 @@ void FixedPause(uint32_t ms) {
 bool ForcePrompt() { return ReadRegString(kSpanDiskKey, "ForcePrompt", "0", false) == "1"; }
 
 std::string ThreadToken() { return "_" + UIntToStr(GetCurrentThreadId()); }
+
+std::string FailureText(const std::string& subject, const char* what) {
+  std::string text = subject;
+  text += "<P><P>";
+  text += what;
+  text += LastErrorText();
+  return text;
+}

@@ -146,6 +146,13 @@ void WriteAgentCopy(const std::string& payloadPath, const std::string& folder, c
   DbgPidLn(" New AU-Agent: " + path);
 }
 
+// "name=count" on the debug channel, written once for the extraction's counts.
+void DbgCountLn(const char* name, uint64_t count) {
+  std::string line = name;
+  line += UIntToStr(count);
+  DbgWriteLn(line);
+}
+
 bool EndsWithExe(const std::string& path) {
   return EndsWith(".exe", path, true) || EndsWith(".exe.001", path, true);
 }
@@ -175,12 +182,12 @@ void ExtractFiles(const std::string& payloadPath, const std::string& destFolder,
       unpack::WalkParams prm;
       // A file without its header record, or failing the checksum test, is damaged.
       checksumOk = unpack::PreparePayloadWalk(src, hdr, prm);
-      if (disk == 1) DbgWriteLn("FileInfo.FilesCount=" + UIntToStr(hdr.FilesCount));
+      if (disk == 1) DbgCountLn("FileInfo.FilesCount=", hdr.FilesCount);
       if (!checksumOk) break;
-      DbgWriteLn("FileLen=" + UIntToStr(prm.fileLen));
+      DbgCountLn("FileLen=", prm.fileLen);
       if (disk == 1 && progress) progress(0, 0, static_cast<int>(hdr.FilesCount), 0, 1, std::string());
       if (!ForceDirectories(destFolder))
-        ErrorMsg(0, destFolder + "<P><P>Unable to create Directory!<P><P>" + LastErrorText());
+        ErrorMsg(0, FailureText(destFolder, "Unable to create Directory!<P><P>"));
       unpack::WalkResult walk;
       FolderSink sink(destFolder, progress);
       if (!unpack::WalkRecords(src, prm, blockCounter, sink, walk)) {

@@ -104,9 +104,7 @@ void WriteWebAgentCopy(const std::string& agentName) {
     DbgPidLn(" ==== no agent copy: the payload header of " + exe + " was not found");
     return;
   }
-  const std::string path = JoinLocalPath(SetupTempFolder(), ExtractFileName(agentName));
-  WriteTextFile(path, image, GetFileDosDateTime(exe), nullptr, false);
-  DbgPidLn(" New AU-Agent: " + path);
+  SaveAgentCopy(JoinLocalPath(SetupTempFolder(), ExtractFileName(agentName)), image, exe);
 }
 
 const char kDownloadQuestion[] =
@@ -132,7 +130,7 @@ bool ExtractAndRunEngine(const std::string& folder, const std::string& payloadPa
   DbgWriteLn(foregroundOp ? "========= ForegroundOp=TRUE ==========" : "========= ForegroundOp=FALSE ==========");
 
   const std::string buttons = info.LangString("BtnText", MsgBoxDefaultButtons);
-  if (!foregroundOp || ConfirmTempSpace(work, info)) {
+  if (!foregroundOp || ConfirmTempSpace(work, info, buttons, charset)) {
     const std::string prompt =
         info.LangString("s8", "Please insert <B>DISK #<DISK_NUM></B> and press OK to continue");
     const std::string caption = info.LangString("Attention", "Attention");

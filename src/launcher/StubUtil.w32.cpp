@@ -12,6 +12,7 @@
 #include "util/Settings.h"
 #include "util/Utils.h"
 #include "util/Win64.h"
+#include "util/ZDebug.h"
 
 namespace {
 
@@ -32,8 +33,9 @@ double ProbeDrive(char letter) {
   std::string probe = root + "TEMP";
   if (DirExists(probe)) probe += "\\TEMP" + RandomText(10000, 100000);  // leave an existing TEMP alone
   ForceDirectories(probe);
-  WriteTextFile(probe + "\\~aa.tmp", "aa", 0, nullptr, false);
-  double free = FileExists(probe + "\\~aa.tmp") ? DiskFreeSpace(probe) : 0;
+  const std::string file = probe + "\\~aa.tmp";
+  WriteTextFile(file, "aa", 0, nullptr, false);
+  double free = FileExists(file) ? DiskFreeSpace(probe) : 0;
   DeleteTree(probe, true, nullptr);
   return free;
 }
@@ -54,7 +56,7 @@ bool FindTempDrive() {
     g_tempDriveSearched = true;
     double free[3];
     for (int i = 0; i < 3; i++) free[i] = ProbeDrive(static_cast<char>('C' + i));
-    char sys = UpperCase(GetTempDir(true).substr(0, 1))[0];
+    char sys = UpperCase(GetTempDir(true))[0];
     char kept = ChooseTempDrive(sys, free);
     if (kept != sys) {
       g_altRoot = std::string(1, kept) + ":\\TEMP";
@@ -82,7 +84,7 @@ bool EnoughTempSpace(const std::string& folder, const std::string& payloadPath) 
   return info.SpaceRequired(folder) < DiskFreeSpace(folder) && DirExists(folder);
 }
 
-bool ConfirmTempSpace(const std::string& folder, const TGFileInfo& reader) {
+bool ConfirmTempSpace(const std::string& folder, const TGFileInfo& reader, const std::string& buttons, int charset) {
   const double required = reader.SpaceRequired(folder);
   const double free = DiskFreeSpace(folder);
   std::string text = TempSpaceQuestion(
@@ -93,8 +95,7 @@ bool ConfirmTempSpace(const std::string& folder, const TGFileInfo& reader) {
       reader.LangString("s5", "Free space available on your Temp drive is: <T>  <SPACE_AVAIL> MB<P>"),
       reader.LangString("s6", "<P>Continue with Setup?<P>"));
   if (text.empty()) return true;
-  return AskYesNo(0, text, reader.LangString("Confirm", "Confirm"),
-                  reader.LangString("BtnText", MsgBoxDefaultButtons), reader.Charset(), 0);
+  return AskYesNo(0, text, reader.LangString("Confirm", "Confirm"), buttons, charset, 0);
 }
 
 void* StartProgram(const std::string& commandLine, int show) {
@@ -168,4 +169,9 @@ std::string FailureText(const std::string& subject, const char* what) {
   text += what;
   text += LastErrorText();
   return text;
+}
+
+void SaveAgentCopy(const std::string& path, const std::string& image, const std::string& dateFrom) {
+  WriteTextFile(path, image, GetFileDosDateTime(dateFrom), nullptr, false);
+  DbgPidLn(" New AU-Agent: " + path);
 }

@@ -141,9 +141,7 @@ void WriteAgentCopy(const std::string& payloadPath, const std::string& folder, c
   hdr.IsAgent = 1;
   hdr.HeaderLen = pack::kHeaderLen;
   image.append(reinterpret_cast<const char*>(&hdr), sizeof hdr);
-  const std::string path = folder + "\\" + agentFile;
-  WriteTextFile(path, image, GetFileDosDateTime(payloadPath), nullptr, false);
-  DbgPidLn(" New AU-Agent: " + path);
+  SaveAgentCopy(folder + "\\" + agentFile, image, payloadPath);
 }
 
 // "name=count" on the debug channel, written once for the extraction's counts.

@@ -58,7 +58,7 @@ struct UninstallLinks {
 // the engine deleted the completion atom. exitCode receives the engine's exit
 // code when it could be read.
 bool RunEngine(const std::string& commandLine, const std::string& token, bool foregroundOp, int32_t& exitCode) {
-  const std::string atomName = std::string(kCompletionAtomPrefix) + token;
+  const std::string atomName = kCompletionAtomPrefix + token;
   GlobalAddAtomA(atomName.c_str());
   KernelHandle process(StartProgram(commandLine, foregroundOp ? SW_SHOW : SW_HIDE));
   if (MainWindow()) ShowWindow(MainWindow(), SW_HIDE);
@@ -68,7 +68,7 @@ bool RunEngine(const std::string& commandLine, const std::string& token, bool fo
     DWORD code = 0;
     if (GetExitCodeProcess(process.get(), &code)) exitCode = static_cast<int32_t>(code);
   }
-  const std::string lingerClass = std::string(kLingerClassPrefix) + token;
+  const std::string lingerClass = kLingerClassPrefix + token;
   WaitWhileWindowOfClass(lingerClass);
   FixedPause(1000);
   ATOM atom = GlobalFindAtomA(atomName.c_str());
@@ -106,6 +106,9 @@ void WriteWebAgentCopy(const std::string& agentName) {
   }
   SaveAgentCopy(JoinLocalPath(SetupTempFolder(), ExtractFileName(agentName)), image, exe);
 }
+
+// A setup run without windows: asked on the command line or by the author.
+bool HiddenSetupRun() { return HasSwitch("/hide") || (OwnFileInfo && OwnFileInfo->HiddenSetup()); }
 
 const char kDownloadQuestion[] =
     "<b>INTERNET DOWNLOAD</b><p><p>Zendra will download the Setup File from the Internet...<p>Please make sure "
@@ -187,7 +190,7 @@ std::string FetchAndRunSetupFile(const std::string& workFolder, const std::strin
   const std::string buttons = own.LangString("BtnText", MsgBoxDefaultButtons);
   const int charset = own.Charset();
   const std::string url = baseLocation + "/" + fileName;
-  const bool hidden = HasSwitch("/hide") || own.HiddenSetup();
+  const bool hidden = HiddenSetupRun();
   std::string error;
   bool downloaded = false;
   std::string fetchFolder;  // made for the download, removed at the end
@@ -257,7 +260,7 @@ int32_t SetupMain(HWND mainWnd) {
   } else {
     std::string payload = SwitchValue("/SpanDiskFName1=", "");
     if (payload.empty()) payload = OwnExePath();
-    const bool hidden = HasSwitch("/hide") || (OwnFileInfo && OwnFileInfo->HiddenSetup());
+    const bool hidden = HiddenSetupRun();
     ExtractAndRunEngine(SetupTempFolder(), payload, agentName, OwnParams(), !hidden, &exitCode);
   }
   DeleteTree(SetupTempFolder(), true, nullptr);

@@ -43,12 +43,15 @@ char ChooseTempDrive(char systemLetter, const double freeCDE[3]) {
 std::string TempSpaceQuestion(bool alwaysAsk, double required, double free, const std::string& folder,
                               const std::string& s2, const std::string& s3, const std::string& s4,
                               const std::string& s5, const std::string& s6) {
-  std::string first;
-  if (alwaysAsk) first = s2;
-  if (required >= free) first = s3;  // equal counts as too little
-  if (first.empty()) return std::string();
+  const std::string* first = nullptr;
+  if (alwaysAsk) first = &s2;
+  if (required >= free) first = &s3;  // equal counts as too little
+  if (!first || first->empty()) return std::string();
   std::string drive = folder.empty() ? std::string() : UpperCase(folder.substr(0, 1)) + ":";
-  std::string text = first + s4 + s5 + s6;
+  std::string text = *first;
+  text += s4;
+  text += s5;
+  text += s6;
   text = ReplaceAll(text, "<DRIVE>", drive);
   text = ReplaceAll(text, "<SPACE_REQ>", FormatMB(required));
   return ReplaceAll(text, "<SPACE_AVAIL>", FormatMB(free));
@@ -72,9 +75,17 @@ std::string EngineCommandLine(const std::string& folder, const std::string& engi
   std::string cmd = folder;
   if (cmd.empty() || cmd.back() != '\\') cmd += '\\';
   cmd += engineName;
-  if (!params.empty()) cmd += " " + params;
-  cmd += " /TH_ID=" + token;
-  if (Pos("/OriginExe=", cmd) == 0) cmd += " /OriginExe=\"" + exePath + "\"";
+  if (!params.empty()) {
+    cmd += ' ';
+    cmd += params;
+  }
+  cmd += " /TH_ID=";
+  cmd += token;
+  if (Pos("/OriginExe=", cmd) == 0) {
+    cmd += " /OriginExe=\"";
+    cmd += exePath;
+    cmd += '"';
+  }
   if (autoUpdate) cmd += " /AutoUpdateProg";
   cmd = RemoveSwitch(cmd, "/SpanCdLvl=");
   return RemoveSwitch(cmd, "/SpanDiskFName1=");

@@ -28,10 +28,14 @@ uint16_t ExeTimeWord() { return static_cast<uint16_t>(GetFileDosDateTime(GetExeP
 
 // Free space a drive offers for a working folder; 0 when it cannot take a file.
 double ProbeDrive(char letter) {
-  std::string root = std::string(1, letter) + ":\\";
+  std::string root(1, letter);
+  root += ":\\";
   if (GetDriveTypeA(root.c_str()) != DRIVE_FIXED) return 0;
   std::string probe = root + "TEMP";
-  if (DirExists(probe)) probe += "\\TEMP" + RandomText(10000, 100000);  // leave an existing TEMP alone
+  if (DirExists(probe)) {  // leave an existing TEMP alone
+    probe += "\\TEMP";
+    probe += RandomText(10000, 100000);
+  }
   ForceDirectories(probe);
   const std::string file = probe + "\\~aa.tmp";
   WriteTextFile(file, "aa", 0, nullptr, false);
@@ -44,7 +48,9 @@ double ProbeDrive(char letter) {
 
 std::string SetupTempFolder() {
   if (g_setupTemp.empty()) {
-    g_setupTemp = GetTempDir(true) + "SETUP_" + IntToStr(ExeTimeWord());
+    g_setupTemp = GetTempDir(true);
+    g_setupTemp += "SETUP_";
+    g_setupTemp += IntToStr(ExeTimeWord());
     if (DirExists(g_setupTemp)) DeleteTree(g_setupTemp, true, nullptr);
     ForceDirectories(g_setupTemp);
   }
@@ -59,7 +65,8 @@ bool FindTempDrive() {
     char sys = UpperCase(GetTempDir(true))[0];
     char kept = ChooseTempDrive(sys, free);
     if (kept != sys) {
-      g_altRoot = std::string(1, kept) + ":\\TEMP";
+      g_altRoot.assign(1, kept);
+      g_altRoot += ":\\TEMP";
       if (DirExists(g_altRoot)) g_altRoot += "\\TEMP";
     }
   }
@@ -68,7 +75,9 @@ bool FindTempDrive() {
 
 std::string AltTempFolder() {
   if (g_altTemp.empty() && !g_altRoot.empty()) {
-    g_altTemp = g_altRoot + "_" + RandomText(10000, 100000);
+    g_altTemp = g_altRoot;
+    g_altTemp += '_';
+    g_altTemp += RandomText(10000, 100000);
     if (DirExists(g_altTemp)) DeleteTree(g_altTemp, true, nullptr);
     ForceDirectories(g_altTemp);
   }

@@ -7,6 +7,7 @@
 #include "driver/StubWin.h"
 #include "agent/StubAU.h"
 #include "launcher/StubSetup.h"
+#include "launcher/StubUtil.h"
 #include "payload/LangRes0.h"
 #include "payload/OwnPayload.h"
 #include "payload/PackX.h"
@@ -17,9 +18,6 @@
 #include "util/Win64.h"
 #include "util/ZDebug.h"
 
-// A window class name holds at most 256 characters; a deeper setup path keeps
-// its tail, which still tells two setups apart in practice.
-static std::string ClassNameFor(const std::string& s) { return s.size() > 255 ? s.substr(s.size() - 255) : s; }
 
 // A stub with nothing appended has no work; anything appended without a
 // readable header is a damaged setup, which the setup run reports.
@@ -43,7 +41,9 @@ void DoRunStubWin() {
     StubClassName = ".AutoUpdate." + RemoveLastExt(ExtractFileName(OwnExePath()));
   else
     StubClassName = OwnExePath();
-  StubClassName = ClassNameFor(StubClassName);
+  // A window class name holds at most 256 characters; a deeper setup path
+  // keeps its tail, which still tells two setups apart in practice.
+  if (StubClassName.size() > 255) StubClassName.erase(0, StubClassName.size() - 255);
 
   bool xRunning = X_ExeIsRunning();
   WriteRunLogFlag("X_ExeIsRunning=", xRunning);
@@ -81,7 +81,7 @@ int StubEntry() {
   BindUserLanguage();
   const std::string cmdLine = OwnCommandLine();
   const std::string exe = OwnExePath();
-  DbgPidLn(" ==== STUB START ====> " + cmdLine + "<");
+  DbgPidLn(" ==== STUB START ====> ", cmdLine, "<");
 
   OpenOwnPayload(exe);
   RunLogEnabled = ThisIs_AutoUpdateProg && OwnFileInfo->RunLog();
@@ -97,7 +97,7 @@ int StubEntry() {
   DoRunStubWin();
 
   CloseOwnPayload();
-  DbgPidLn(" ==== STUB END ====> " + cmdLine + "<");
+  DbgPidLn(" ==== STUB END ====> ", cmdLine, "<");
   DbgWriteLn();
   WriteRunLogValue("=== EXIT === ", exe);
   WriteRunLog("");

@@ -101,7 +101,7 @@ void WriteWebAgentCopy(const std::string& agentName) {
   const std::string exe = OwnExePath();
   std::string image = ReadFilePart(exe, 0, 0);
   if (image.empty() || !MakeAgentImage(image)) {
-    DbgPidLn(" ==== no agent copy: the payload header of " + exe + " was not found");
+    DbgPidLn(" ==== no agent copy: the payload header of ", exe, " was not found");
     return;
   }
   SaveAgentCopy(JoinLocalPath(SetupTempFolder(), ExtractFileName(agentName)), image, exe);
@@ -154,7 +154,7 @@ bool ExtractAndRunEngine(const std::string& folder, const std::string& payloadPa
           EngineCommandLine(work, engineName, engineParams, token, OwnExePath(), ThisIs_AutoUpdateProg);
       UninstallLinks links;
       links.Read();
-      DbgPidLn(" ==== WinExec(Engine.exe) >>" + cmd + "<<");
+      DbgPidLn(" ==== WinExec(Engine.exe) >>", cmd, "<<");
       int32_t exitCode = 0;
       result = RunEngine(cmd, token, foregroundOp, exitCode);
       if (engineExitCode) *engineExitCode = exitCode;
@@ -278,6 +278,8 @@ void RunSpanCdCopy() {
   const std::string exe = OwnExePath();
   const std::string copy = SetupTempFolder() + "\\Y_" + ExtractFileName(exe);
   CopyFileA(exe.c_str(), copy.c_str(), FALSE);  // keeps the file time, hence the same SETUP_ folder
-  const std::string cmd = copy + " " + SpanCopyParams(OwnParams(), exe);
+  std::string cmd = copy;
+  cmd += ' ';
+  cmd += SpanCopyParams(OwnParams(), exe);
   WinExec(cmd.c_str(), SW_HIDE);
 }

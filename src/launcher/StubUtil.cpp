@@ -92,8 +92,13 @@ std::string EngineCommandLine(const std::string& folder, const std::string& engi
 }
 
 std::string SpanCopyParams(const std::string& ownParams, const std::string& exePath) {
-  return Trim(ownParams + " /SpanCdLvl=2 /SpanDiskFName1=\"" + DiskFileName(exePath, 1) + "\" /OriginExe=\"" +
-              exePath + "\"");
+  std::string params = ownParams;
+  params += " /SpanCdLvl=2 /SpanDiskFName1=\"";
+  params += DiskFileName(exePath, 1);
+  params += "\" /OriginExe=\"";
+  params += exePath;
+  params += '"';
+  return Trim(params);
 }
 
 std::string WebQuestionText(const std::string& question, const std::string& sizeText) {

@@ -184,3 +184,10 @@ void SaveAgentCopy(const std::string& path, const std::string& image, const std:
   WriteTextFile(path, image, GetFileDosDateTime(dateFrom), nullptr, false);
   DbgPidLn(" New AU-Agent: " + path);
 }
+
+void DbgPidLn(const char* before, const std::string& text, const char* after) {
+  std::string line = before;
+  line += text;
+  line += after;
+  DbgPidLn(line);
+}

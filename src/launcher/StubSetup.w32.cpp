@@ -189,7 +189,9 @@ std::string FetchAndRunSetupFile(const std::string& workFolder, const std::strin
   const TGFileInfo& own = *OwnFileInfo;
   const std::string buttons = own.LangString("BtnText", MsgBoxDefaultButtons);
   const int charset = own.Charset();
-  const std::string url = baseLocation + "/" + fileName;
+  std::string url = baseLocation;
+  url += '/';
+  url += fileName;
   const bool hidden = HiddenSetupRun();
   std::string error;
   bool downloaded = false;
@@ -218,7 +220,7 @@ std::string FetchAndRunSetupFile(const std::string& workFolder, const std::strin
       if (fetchFolder.empty())
         error = FailureText(temp, "Unable to create Directory!<P><P>");
       else
-        setupFile = fetchFolder + "\\" + fileName;
+        setupFile = JoinLocalPath(fetchFolder, fileName);
     }
     if (error.empty()) {
       std::string data;

@@ -22,7 +22,12 @@ std::string DiskBaseName(const std::string& payloadPath) {
   return payloadPath;
 }
 
-std::string DiskFileName(const std::string& baseName, int disk) { return baseName + "." + ZeroPad(disk, 3); }
+std::string DiskFileName(const std::string& baseName, int disk) {
+  std::string name = baseName;
+  name += '.';
+  name += ZeroPad(disk, 3);
+  return name;
+}
 
 std::string DiskPromptText(const std::string& prompt, int disk) {
   return ReplaceAll(prompt, "<DISK_NUM>", IntToStr(disk), true);
@@ -110,8 +115,10 @@ std::string NoConnectionText(const std::string& s12, const std::string& systemTe
 }
 
 std::string JoinLocalPath(const std::string& folder, const std::string& name) {
-  if (!folder.empty() && folder.back() == '\\') return folder + name;
-  return folder + "\\" + name;
+  std::string path = folder;
+  if (path.empty() || path.back() != '\\') path += '\\';
+  path += name;
+  return path;
 }
 
 bool MakeAgentImage(std::string& image) {

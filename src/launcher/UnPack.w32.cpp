@@ -55,7 +55,9 @@ class FolderSink : public unpack::ExtractSink {
 
   void BeginFile(const std::string& name, uint32_t dosDateTime) override {
     Close();
-    target_ = folder_ + "\\" + name;
+    target_ = folder_;
+    target_ += '\\';
+    target_ += name;
     date_ = dosDateTime;
     failed_ = false;
     errorText_.clear();

@@ -30,19 +30,24 @@ struct UninstallLinks {
 
   void Read() {
     if (!OwnFileInfo) return;
-    const std::string settings = ExtractFilePath(OwnExePath()) + OwnFileInfo->SettingsFileName();
+    const std::string settings = BesideExe(OwnFileInfo->SettingsFileName());
     startUp = LinkPath(settings, "StartUpLink");
     checkForUpdate = LinkPath(settings, "CheckforNewUpdateLink");
   }
 
   void RemoveAsAsked() const {
     if (!OwnFileInfo) return;
-    const std::string info = ExtractFilePath(OwnExePath()) + OwnFileInfo->InfoFileName();
+    const std::string info = BesideExe(OwnFileInfo->InfoFileName());
     RemoveIf(Asked(info, "RemoveStartUpShortcut"), startUp);
     RemoveIf(Asked(info, "RemoveCheckForNewUpdateShortcut"), checkForUpdate);
   }
 
  private:
+  static std::string BesideExe(const std::string& name) {
+    std::string path = ExtractFilePath(OwnExePath());
+    path += name;
+    return path;
+  }
   static std::string LinkPath(const std::string& settings, const char* key) {
     return ReadIniString(settings, "UnInstall", key, "");
   }

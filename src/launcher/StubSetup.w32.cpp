@@ -283,7 +283,9 @@ bool IsSpanCdLevel2() { return SwitchInt("/SpanCdLvl=", 1) == 2; }
 
 void RunSpanCdCopy() {
   const std::string exe = OwnExePath();
-  const std::string copy = SetupTempFolder() + "\\Y_" + ExtractFileName(exe);
+  std::string copy = SetupTempFolder();
+  copy += "\\Y_";
+  copy += ExtractFileName(exe);
   CopyFileA(exe.c_str(), copy.c_str(), FALSE);  // keeps the file time, hence the same SETUP_ folder
   std::string cmd = copy;
   cmd += ' ';

@@ -17,9 +17,10 @@ std::string FormatMB(double bytes) {
 }
 
 std::string DiskBaseName(const std::string& payloadPath) {
-  const std::string first = ".001";
-  if (EndsWith(first, payloadPath, false)) return payloadPath.substr(0, payloadPath.size() - first.size());
-  return payloadPath;
+  const char kFirst[] = ".001";
+  std::string base = payloadPath;
+  if (EndsWith(kFirst, base, false)) base.resize(base.size() - (sizeof kFirst - 1));
+  return base;
 }
 
 std::string DiskFileName(const std::string& baseName, int disk) {
@@ -111,7 +112,12 @@ std::string WebQuestionText(const std::string& question, const std::string& size
 }
 
 std::string NoConnectionText(const std::string& s12, const std::string& systemText) {
-  return systemText.empty() ? s12 : s12 + "<P><P>" + systemText;
+  std::string text = s12;
+  if (!systemText.empty()) {
+    text += "<P><P>";
+    text += systemText;
+  }
+  return text;
 }
 
 std::string JoinLocalPath(const std::string& folder, const std::string& name) {

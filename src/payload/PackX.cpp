@@ -298,7 +298,8 @@ std::string TGFileInfo::SettingsFileName() const {
   std::string name = InfoFileName();
   size_t dot = name.find('.');
   if (dot != std::string::npos) name.erase(dot);
-  return name + ".original";
+  name += ".original";
+  return name;
 }
 
 std::string TGFileInfo::AgentExeName() const { return ListItem(AgentInfo, 2); }

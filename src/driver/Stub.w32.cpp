@@ -7,6 +7,7 @@
 #include "driver/StubWin.h"
 #include "agent/StubAU.h"
 #include "launcher/StubSetup.h"
+#include "launcher/StubUtil.h"
 #include "payload/LangRes0.h"
 #include "payload/OwnPayload.h"
 #include "payload/PackX.h"
@@ -17,9 +18,6 @@
 #include "util/Win64.h"
 #include "util/ZDebug.h"
 
-// A window class name holds at most 256 characters; a deeper setup path keeps
-// its tail, which still tells two setups apart in practice.
-static std::string ClassNameFor(const std::string& s) { return s.size() > 255 ? s.substr(s.size() - 255) : s; }
 
 // A stub with nothing appended has no work; anything appended without a
 // readable header is a damaged setup, which the setup run reports.
@@ -31,18 +29,26 @@ static bool IsBareStub() {
   return imageEnd > 0 && f.Size() <= imageEnd;
 }
 
+// Run-log lines of a fixed name and a value, built in one place instead of at
+// every line of the start-up.
+static void WriteRunLogValue(const char* name, const std::string& value) { WriteRunLog(name + value); }
+
+static void WriteRunLogFlag(const char* name, bool value) { WriteRunLogValue(name, BoolText(value)); }
+
 void DoRunStubWin() {
   WriteRunLog("DoRunStubWin() --- Start");
   if (ThisIs_AutoUpdateProg)
     StubClassName = ".AutoUpdate." + RemoveLastExt(ExtractFileName(OwnExePath()));
   else
     StubClassName = OwnExePath();
-  StubClassName = ClassNameFor(StubClassName);
+  // A window class name holds at most 256 characters; a deeper setup path
+  // keeps its tail, which still tells two setups apart in practice.
+  if (StubClassName.size() > 255) StubClassName.erase(0, StubClassName.size() - 255);
 
   bool xRunning = X_ExeIsRunning();
-  WriteRunLog("X_ExeIsRunning=" + BoolText(xRunning));
-  WriteRunLog("ThisIs_Plain_AutoUpdate_Exe=" + BoolText(ThisIs_Plain_AutoUpdate_Exe()));
-  WriteRunLog("ThisIs_X_AutoUpdate_Exe=" + BoolText(ThisIs_X_AutoUpdate_Exe()));
+  WriteRunLogFlag("X_ExeIsRunning=", xRunning);
+  WriteRunLogFlag("ThisIs_Plain_AutoUpdate_Exe=", ThisIs_Plain_AutoUpdate_Exe());
+  WriteRunLogFlag("ThisIs_X_AutoUpdate_Exe=", ThisIs_X_AutoUpdate_Exe());
 
   if (!FindWindowA(StubClassName.c_str(), nullptr)) {
     if (ThisIs_Plain_AutoUpdate_Exe()) {
@@ -75,7 +81,7 @@ int StubEntry() {
   BindUserLanguage();
   const std::string cmdLine = OwnCommandLine();
   const std::string exe = OwnExePath();
-  DbgPidLn(" ==== STUB START ====> " + cmdLine + "<");
+  DbgPidLn(" ==== STUB START ====> ", cmdLine, "<");
 
   OpenOwnPayload(exe);
   RunLogEnabled = ThisIs_AutoUpdateProg && OwnFileInfo->RunLog();
@@ -83,17 +89,17 @@ int StubEntry() {
 
   WriteRunLog("");
   WriteRunLog("");
-  WriteRunLog("=== START === " + exe);
-  WriteRunLog("CommandLine=" + cmdLine);
-  WriteRunLog("Agent Version=" + GetExeVersion());
-  DbgPidLn(" ==== ThisIs_AutoUpdateProg=" + BoolText(ThisIs_AutoUpdateProg));
+  WriteRunLogValue("=== START === ", exe);
+  WriteRunLogValue("CommandLine=", cmdLine);
+  WriteRunLogValue("Agent Version=", GetExeVersion());
+  DbgPidLn(ThisIs_AutoUpdateProg ? " ==== ThisIs_AutoUpdateProg=TRUE" : " ==== ThisIs_AutoUpdateProg=FALSE");
 
   DoRunStubWin();
 
   CloseOwnPayload();
-  DbgPidLn(" ==== STUB END ====> " + cmdLine + "<");
+  DbgPidLn(" ==== STUB END ====> ", cmdLine, "<");
   DbgWriteLn();
-  WriteRunLog("=== EXIT === " + exe);
+  WriteRunLogValue("=== EXIT === ", exe);
   WriteRunLog("");
   return ProcessExitCode;
 }

@@ -30,19 +30,30 @@ struct UninstallLinks {
 
   void Read() {
     if (!OwnFileInfo) return;
-    const std::string settings = ExtractFilePath(OwnExePath()) + OwnFileInfo->SettingsFileName();
-    startUp = ReadIniString(settings, "UnInstall", "StartUpLink", "");
-    checkForUpdate = ReadIniString(settings, "UnInstall", "CheckforNewUpdateLink", "");
+    const std::string settings = BesideExe(OwnFileInfo->SettingsFileName());
+    startUp = LinkPath(settings, "StartUpLink");
+    checkForUpdate = LinkPath(settings, "CheckforNewUpdateLink");
   }
 
   void RemoveAsAsked() const {
     if (!OwnFileInfo) return;
-    const std::string info = ExtractFilePath(OwnExePath()) + OwnFileInfo->InfoFileName();
-    RemoveIf(ReadIniString(info, "NewSetup", "RemoveStartUpShortcut", "0") == "1", startUp);
-    RemoveIf(ReadIniString(info, "NewSetup", "RemoveCheckForNewUpdateShortcut", "0") == "1", checkForUpdate);
+    const std::string info = BesideExe(OwnFileInfo->InfoFileName());
+    RemoveIf(Asked(info, "RemoveStartUpShortcut"), startUp);
+    RemoveIf(Asked(info, "RemoveCheckForNewUpdateShortcut"), checkForUpdate);
   }
 
  private:
+  static std::string BesideExe(const std::string& name) {
+    std::string path = ExtractFilePath(OwnExePath());
+    path += name;
+    return path;
+  }
+  static std::string LinkPath(const std::string& settings, const char* key) {
+    return ReadIniString(settings, "UnInstall", key, "");
+  }
+  static bool Asked(const std::string& info, const char* key) {
+    return ReadIniString(info, "NewSetup", key, "0") == "1";
+  }
   static void RemoveIf(bool asked, const std::string& link) {
     if (asked && !link.empty() && FileExists(link)) DeleteFileA(link.c_str());
   }
@@ -52,7 +63,7 @@ struct UninstallLinks {
 // the engine deleted the completion atom. exitCode receives the engine's exit
 // code when it could be read.
 bool RunEngine(const std::string& commandLine, const std::string& token, bool foregroundOp, int32_t& exitCode) {
-  const std::string atomName = std::string(kCompletionAtomPrefix) + token;
+  const std::string atomName = kCompletionAtomPrefix + token;
   GlobalAddAtomA(atomName.c_str());
   KernelHandle process(StartProgram(commandLine, foregroundOp ? SW_SHOW : SW_HIDE));
   if (MainWindow()) ShowWindow(MainWindow(), SW_HIDE);
@@ -62,7 +73,7 @@ bool RunEngine(const std::string& commandLine, const std::string& token, bool fo
     DWORD code = 0;
     if (GetExitCodeProcess(process.get(), &code)) exitCode = static_cast<int32_t>(code);
   }
-  const std::string lingerClass = std::string(kLingerClassPrefix) + token;
+  const std::string lingerClass = kLingerClassPrefix + token;
   WaitWhileWindowOfClass(lingerClass);
   FixedPause(1000);
   ATOM atom = GlobalFindAtomA(atomName.c_str());
@@ -95,13 +106,14 @@ void WriteWebAgentCopy(const std::string& agentName) {
   const std::string exe = OwnExePath();
   std::string image = ReadFilePart(exe, 0, 0);
   if (image.empty() || !MakeAgentImage(image)) {
-    DbgPidLn(" ==== no agent copy: the payload header of " + exe + " was not found");
+    DbgPidLn(" ==== no agent copy: the payload header of ", exe, " was not found");
     return;
   }
-  const std::string path = JoinLocalPath(SetupTempFolder(), ExtractFileName(agentName));
-  WriteTextFile(path, image, GetFileDosDateTime(exe), nullptr, false);
-  DbgPidLn(" New AU-Agent: " + path);
+  SaveAgentCopy(JoinLocalPath(SetupTempFolder(), ExtractFileName(agentName)), image, exe);
 }
+
+// A setup run without windows: asked on the command line or by the author.
+bool HiddenSetupRun() { return HasSwitch("/hide") || (OwnFileInfo && OwnFileInfo->HiddenSetup()); }
 
 const char kDownloadQuestion[] =
     "<b>INTERNET DOWNLOAD</b><p><p>Zendra will download the Setup File from the Internet...<p>Please make sure "
@@ -115,17 +127,18 @@ bool ExtractAndRunEngine(const std::string& folder, const std::string& payloadPa
   TGFileInfo info(payloadPath);
   SetFixedPauses(!info.NoPauses());
   if (info.ActivityBar()) ShowActivityBar();
-  SetStatusText(info.LangString("s1", "Extracting Files..."), info.FontName(), info.FontSize(), info.Charset());
+  const int charset = info.Charset();
+  SetStatusText(info.LangString("s1", "Extracting Files..."), info.FontName(), info.FontSize(), charset);
 
   std::string work = folder;
   if (!EnoughTempSpace(work, payloadPath) && FindTempDrive()) {
     std::string alt = AltTempFolder();
     if (!alt.empty()) work = alt;
   }
-  DbgWriteLn(std::string("========= ForegroundOp=") + (foregroundOp ? "TRUE" : "FALSE") + " ==========");
+  DbgWriteLn(foregroundOp ? "========= ForegroundOp=TRUE ==========" : "========= ForegroundOp=FALSE ==========");
 
   const std::string buttons = info.LangString("BtnText", MsgBoxDefaultButtons);
-  if (!foregroundOp || ConfirmTempSpace(work, info)) {
+  if (!foregroundOp || ConfirmTempSpace(work, info, buttons, charset)) {
     const std::string prompt =
         info.LangString("s8", "Please insert <B>DISK #<DISK_NUM></B> and press OK to continue");
     const std::string caption = info.LangString("Attention", "Attention");
@@ -134,7 +147,7 @@ bool ExtractAndRunEngine(const std::string& folder, const std::string& payloadPa
 
     bool checksumOk = false;
     std::string mainProgram;
-    ExtractFiles(payloadPath, work, agentName, checksumOk, ShowProgress, prompt, caption, buttons, info.Charset(),
+    ExtractFiles(payloadPath, work, agentName, checksumOk, ShowProgress, prompt, caption, buttons, charset,
                  ForcePrompt(), mainProgram);
     FixedPause(1000);
 
@@ -146,7 +159,7 @@ bool ExtractAndRunEngine(const std::string& folder, const std::string& payloadPa
           EngineCommandLine(work, engineName, engineParams, token, OwnExePath(), ThisIs_AutoUpdateProg);
       UninstallLinks links;
       links.Read();
-      DbgPidLn(" ==== WinExec(Engine.exe) >>" + cmd + "<<");
+      DbgPidLn(" ==== WinExec(Engine.exe) >>", cmd, "<<");
       int32_t exitCode = 0;
       result = RunEngine(cmd, token, foregroundOp, exitCode);
       if (engineExitCode) *engineExitCode = exitCode;
@@ -154,7 +167,7 @@ bool ExtractAndRunEngine(const std::string& folder, const std::string& payloadPa
     }
     if (!checksumOk)
       ErrorMsg(0, info.LangString("s7", "Bad CRC!<P>This indicates that your setup file might be corrupted..."),
-               info.LangString("Error", "Error"), buttons, info.Charset());
+               info.LangString("Error", "Error"), buttons, charset);
   }
   DropAltTempFolder();
   return result;
@@ -180,18 +193,21 @@ std::string FetchAndRunSetupFile(const std::string& workFolder, const std::strin
   // The texts and fonts are the ones the author gave this stub.
   const TGFileInfo& own = *OwnFileInfo;
   const std::string buttons = own.LangString("BtnText", MsgBoxDefaultButtons);
-  const std::string url = baseLocation + "/" + fileName;
-  const bool hidden = HasSwitch("/hide") || own.HiddenSetup();
+  const int charset = own.Charset();
+  std::string url = baseLocation;
+  url += '/';
+  url += fileName;
+  const bool hidden = HiddenSetupRun();
   std::string error;
   bool downloaded = false;
   std::string fetchFolder;  // made for the download, removed at the end
 
   std::string setupFile = JoinLocalPath(baseLocation, fileName);
   if (!FileExists(setupFile)) {
-    SetStatusText(own.LangString("s10", "Downloading File..."), own.FontName(), own.FontSize(), own.Charset());
+    SetStatusText(own.LangString("s10", "Downloading File..."), own.FontName(), own.FontSize(), charset);
     if (own.WebConfirm() && !hidden &&
         !AskYesNo(0, WebQuestionText(own.LangString("s11", kDownloadQuestion), own.WebSize()),
-                  own.LangString("Confirm", "Confirm"), buttons, own.Charset(), 0))
+                  own.LangString("Confirm", "Confirm"), buttons, charset, 0))
       error = "!";
     std::string systemText;
     if (!IsInternetConnected(systemText))
@@ -202,11 +218,14 @@ std::string FetchAndRunSetupFile(const std::string& workFolder, const std::strin
     // could put its own file there between the check and the run.
     setupFile.clear();
     if (error.empty()) {
-      fetchFolder = MakeOwnFolder(GetTempDir(true), "~WEB");
+      const std::string temp = GetTempDir(true);
+      fetchFolder = MakeOwnFolder(temp, "~WEB");
+      // The temporary path is not asked again: that could replace the
+      // creation's error with its own.
       if (fetchFolder.empty())
-        error = GetTempDir(true) + "<P><P>Unable to create Directory!<P><P>" + LastErrorText();
+        error = FailureText(temp, "Unable to create Directory!<P><P>");
       else
-        setupFile = fetchFolder + "\\" + fileName;
+        setupFile = JoinLocalPath(fetchFolder, fileName);
     }
     if (error.empty()) {
       std::string data;
@@ -222,7 +241,7 @@ std::string FetchAndRunSetupFile(const std::string& workFolder, const std::strin
   if (error.empty()) {
     lock = LockAgainstWriters(setupFile);
     if (!lock.ok() && FileExists(setupFile)) {
-      error = setupFile + "<P><P>" + LastErrorText();
+      error = FailureText(setupFile, "");
     } else {
       TGFileInfo fetched(setupFile);
       if (!fetched.SameWebToken(own)) ErrorPageMessage(setupFile, std::string(), url, error, false, "Bad Secret Token!");
@@ -233,7 +252,7 @@ std::string FetchAndRunSetupFile(const std::string& workFolder, const std::strin
   lock.Reset();
   if (downloaded) DeleteFileA(setupFile.c_str());
   if (!fetchFolder.empty()) DeleteTree(fetchFolder, true, nullptr);
-  if (!error.empty() && error != "!") ErrorMsg(0, error, own.LangString("Error", "Error"), buttons, own.Charset());
+  if (!error.empty() && error != "!") ErrorMsg(0, error, own.LangString("Error", "Error"), buttons, charset);
   return error;
 }
 
@@ -248,7 +267,7 @@ int32_t SetupMain(HWND mainWnd) {
   } else {
     std::string payload = SwitchValue("/SpanDiskFName1=", "");
     if (payload.empty()) payload = OwnExePath();
-    const bool hidden = HasSwitch("/hide") || (OwnFileInfo && OwnFileInfo->HiddenSetup());
+    const bool hidden = HiddenSetupRun();
     ExtractAndRunEngine(SetupTempFolder(), payload, agentName, OwnParams(), !hidden, &exitCode);
   }
   DeleteTree(SetupTempFolder(), true, nullptr);
@@ -264,8 +283,12 @@ bool IsSpanCdLevel2() { return SwitchInt("/SpanCdLvl=", 1) == 2; }
 
 void RunSpanCdCopy() {
   const std::string exe = OwnExePath();
-  const std::string copy = SetupTempFolder() + "\\Y_" + ExtractFileName(exe);
+  std::string copy = SetupTempFolder();
+  copy += "\\Y_";
+  copy += ExtractFileName(exe);
   CopyFileA(exe.c_str(), copy.c_str(), FALSE);  // keeps the file time, hence the same SETUP_ folder
-  const std::string cmd = copy + " " + SpanCopyParams(OwnParams(), exe);
+  std::string cmd = copy;
+  cmd += ' ';
+  cmd += SpanCopyParams(OwnParams(), exe);
   WinExec(cmd.c_str(), SW_HIDE);
 }

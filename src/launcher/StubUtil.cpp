@@ -17,12 +17,18 @@ std::string FormatMB(double bytes) {
 }
 
 std::string DiskBaseName(const std::string& payloadPath) {
-  const std::string first = ".001";
-  if (EndsWith(first, payloadPath, false)) return payloadPath.substr(0, payloadPath.size() - first.size());
-  return payloadPath;
+  const char kFirst[] = ".001";
+  std::string base = payloadPath;
+  if (EndsWith(kFirst, base, false)) base.resize(base.size() - (sizeof kFirst - 1));
+  return base;
 }
 
-std::string DiskFileName(const std::string& baseName, int disk) { return baseName + "." + ZeroPad(disk, 3); }
+std::string DiskFileName(const std::string& baseName, int disk) {
+  std::string name = baseName;
+  name += '.';
+  name += ZeroPad(disk, 3);
+  return name;
+}
 
 std::string DiskPromptText(const std::string& prompt, int disk) {
   return ReplaceAll(prompt, "<DISK_NUM>", IntToStr(disk), true);
@@ -43,12 +49,15 @@ char ChooseTempDrive(char systemLetter, const double freeCDE[3]) {
 std::string TempSpaceQuestion(bool alwaysAsk, double required, double free, const std::string& folder,
                               const std::string& s2, const std::string& s3, const std::string& s4,
                               const std::string& s5, const std::string& s6) {
-  std::string first;
-  if (alwaysAsk) first = s2;
-  if (required >= free) first = s3;  // equal counts as too little
-  if (first.empty()) return std::string();
+  const std::string* first = nullptr;
+  if (alwaysAsk) first = &s2;
+  if (required >= free) first = &s3;  // equal counts as too little
+  if (!first || first->empty()) return std::string();
   std::string drive = folder.empty() ? std::string() : UpperCase(folder.substr(0, 1)) + ":";
-  std::string text = first + s4 + s5 + s6;
+  std::string text = *first;
+  text += s4;
+  text += s5;
+  text += s6;
   text = ReplaceAll(text, "<DRIVE>", drive);
   text = ReplaceAll(text, "<SPACE_REQ>", FormatMB(required));
   return ReplaceAll(text, "<SPACE_AVAIL>", FormatMB(free));
@@ -72,17 +81,30 @@ std::string EngineCommandLine(const std::string& folder, const std::string& engi
   std::string cmd = folder;
   if (cmd.empty() || cmd.back() != '\\') cmd += '\\';
   cmd += engineName;
-  if (!params.empty()) cmd += " " + params;
-  cmd += " /TH_ID=" + token;
-  if (Pos("/OriginExe=", cmd) == 0) cmd += " /OriginExe=\"" + exePath + "\"";
+  if (!params.empty()) {
+    cmd += ' ';
+    cmd += params;
+  }
+  cmd += " /TH_ID=";
+  cmd += token;
+  if (Pos("/OriginExe=", cmd) == 0) {
+    cmd += " /OriginExe=\"";
+    cmd += exePath;
+    cmd += '"';
+  }
   if (autoUpdate) cmd += " /AutoUpdateProg";
   cmd = RemoveSwitch(cmd, "/SpanCdLvl=");
   return RemoveSwitch(cmd, "/SpanDiskFName1=");
 }
 
 std::string SpanCopyParams(const std::string& ownParams, const std::string& exePath) {
-  return Trim(ownParams + " /SpanCdLvl=2 /SpanDiskFName1=\"" + DiskFileName(exePath, 1) + "\" /OriginExe=\"" +
-              exePath + "\"");
+  std::string params = ownParams;
+  params += " /SpanCdLvl=2 /SpanDiskFName1=\"";
+  params += DiskFileName(exePath, 1);
+  params += "\" /OriginExe=\"";
+  params += exePath;
+  params += '"';
+  return Trim(params);
 }
 
 std::string WebQuestionText(const std::string& question, const std::string& sizeText) {
@@ -90,12 +112,19 @@ std::string WebQuestionText(const std::string& question, const std::string& size
 }
 
 std::string NoConnectionText(const std::string& s12, const std::string& systemText) {
-  return systemText.empty() ? s12 : s12 + "<P><P>" + systemText;
+  std::string text = s12;
+  if (!systemText.empty()) {
+    text += "<P><P>";
+    text += systemText;
+  }
+  return text;
 }
 
 std::string JoinLocalPath(const std::string& folder, const std::string& name) {
-  if (!folder.empty() && folder.back() == '\\') return folder + name;
-  return folder + "\\" + name;
+  std::string path = folder;
+  if (path.empty() || path.back() != '\\') path += '\\';
+  path += name;
+  return path;
 }
 
 bool MakeAgentImage(std::string& image) {

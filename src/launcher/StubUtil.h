@@ -55,7 +55,8 @@ bool FindTempDrive();
 std::string AltTempFolder();
 void DropAltTempFolder();
 bool EnoughTempSpace(const std::string& folder, const std::string& payloadPath);
-bool ConfirmTempSpace(const std::string& folder, const TGFileInfo& reader);
+// buttons and charset: the setup's message box texts, as read from reader.
+bool ConfirmTempSpace(const std::string& folder, const TGFileInfo& reader, const std::string& buttons, int charset);
 // Process handle, or null when the start failed. show: SW_SHOW or SW_HIDE.
 void* StartProgram(const std::string& commandLine, int show);
 // Returns as soon as the process has ended, dispatching messages meanwhile.
@@ -69,3 +70,11 @@ void SetFixedPauses(bool on);
 void FixedPause(uint32_t ms);
 bool ForcePrompt();
 std::string ThreadToken();  // "_" and the main thread's ID
+// The message of a failed file operation: subject, "<P><P>", what (may be
+// empty) and the system's text of the last error.
+std::string FailureText(const std::string& subject, const char* what);
+// The debug line before + text + after, with the process ID in front.
+void DbgPidLn(const char* before, const std::string& text, const char* after);
+// Writes the agent copy image to path with the file date of dateFrom and
+// notes it on the debug channel.
+void SaveAgentCopy(const std::string& path, const std::string& image, const std::string& dateFrom);

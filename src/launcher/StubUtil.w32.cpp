@@ -12,6 +12,7 @@
 #include "util/Settings.h"
 #include "util/Utils.h"
 #include "util/Win64.h"
+#include "util/ZDebug.h"
 
 namespace {
 
@@ -27,13 +28,18 @@ uint16_t ExeTimeWord() { return static_cast<uint16_t>(GetFileDosDateTime(GetExeP
 
 // Free space a drive offers for a working folder; 0 when it cannot take a file.
 double ProbeDrive(char letter) {
-  std::string root = std::string(1, letter) + ":\\";
+  std::string root(1, letter);
+  root += ":\\";
   if (GetDriveTypeA(root.c_str()) != DRIVE_FIXED) return 0;
   std::string probe = root + "TEMP";
-  if (DirExists(probe)) probe += "\\TEMP" + RandomText(10000, 100000);  // leave an existing TEMP alone
+  if (DirExists(probe)) {  // leave an existing TEMP alone
+    probe += "\\TEMP";
+    probe += RandomText(10000, 100000);
+  }
   ForceDirectories(probe);
-  WriteTextFile(probe + "\\~aa.tmp", "aa", 0, nullptr, false);
-  double free = FileExists(probe + "\\~aa.tmp") ? DiskFreeSpace(probe) : 0;
+  const std::string file = probe + "\\~aa.tmp";
+  WriteTextFile(file, "aa", 0, nullptr, false);
+  double free = FileExists(file) ? DiskFreeSpace(probe) : 0;
   DeleteTree(probe, true, nullptr);
   return free;
 }
@@ -42,7 +48,9 @@ double ProbeDrive(char letter) {
 
 std::string SetupTempFolder() {
   if (g_setupTemp.empty()) {
-    g_setupTemp = GetTempDir(true) + "SETUP_" + IntToStr(ExeTimeWord());
+    g_setupTemp = GetTempDir(true);
+    g_setupTemp += "SETUP_";
+    g_setupTemp += IntToStr(ExeTimeWord());
     if (DirExists(g_setupTemp)) DeleteTree(g_setupTemp, true, nullptr);
     ForceDirectories(g_setupTemp);
   }
@@ -54,10 +62,11 @@ bool FindTempDrive() {
     g_tempDriveSearched = true;
     double free[3];
     for (int i = 0; i < 3; i++) free[i] = ProbeDrive(static_cast<char>('C' + i));
-    char sys = UpperCase(GetTempDir(true).substr(0, 1))[0];
+    char sys = UpperCase(GetTempDir(true))[0];
     char kept = ChooseTempDrive(sys, free);
     if (kept != sys) {
-      g_altRoot = std::string(1, kept) + ":\\TEMP";
+      g_altRoot.assign(1, kept);
+      g_altRoot += ":\\TEMP";
       if (DirExists(g_altRoot)) g_altRoot += "\\TEMP";
     }
   }
@@ -66,7 +75,9 @@ bool FindTempDrive() {
 
 std::string AltTempFolder() {
   if (g_altTemp.empty() && !g_altRoot.empty()) {
-    g_altTemp = g_altRoot + "_" + RandomText(10000, 100000);
+    g_altTemp = g_altRoot;
+    g_altTemp += '_';
+    g_altTemp += RandomText(10000, 100000);
     if (DirExists(g_altTemp)) DeleteTree(g_altTemp, true, nullptr);
     ForceDirectories(g_altTemp);
   }
@@ -82,7 +93,7 @@ bool EnoughTempSpace(const std::string& folder, const std::string& payloadPath) 
   return info.SpaceRequired(folder) < DiskFreeSpace(folder) && DirExists(folder);
 }
 
-bool ConfirmTempSpace(const std::string& folder, const TGFileInfo& reader) {
+bool ConfirmTempSpace(const std::string& folder, const TGFileInfo& reader, const std::string& buttons, int charset) {
   const double required = reader.SpaceRequired(folder);
   const double free = DiskFreeSpace(folder);
   std::string text = TempSpaceQuestion(
@@ -93,8 +104,7 @@ bool ConfirmTempSpace(const std::string& folder, const TGFileInfo& reader) {
       reader.LangString("s5", "Free space available on your Temp drive is: <T>  <SPACE_AVAIL> MB<P>"),
       reader.LangString("s6", "<P>Continue with Setup?<P>"));
   if (text.empty()) return true;
-  return AskYesNo(0, text, reader.LangString("Confirm", "Confirm"),
-                  reader.LangString("BtnText", MsgBoxDefaultButtons), reader.Charset(), 0);
+  return AskYesNo(0, text, reader.LangString("Confirm", "Confirm"), buttons, charset, 0);
 }
 
 void* StartProgram(const std::string& commandLine, int show) {
@@ -161,3 +171,23 @@ void FixedPause(uint32_t ms) {
 bool ForcePrompt() { return ReadRegString(kSpanDiskKey, "ForcePrompt", "0", false) == "1"; }
 
 std::string ThreadToken() { return "_" + UIntToStr(GetCurrentThreadId()); }
+
+std::string FailureText(const std::string& subject, const char* what) {
+  std::string text = subject;
+  text += "<P><P>";
+  text += what;
+  text += LastErrorText();
+  return text;
+}
+
+void SaveAgentCopy(const std::string& path, const std::string& image, const std::string& dateFrom) {
+  WriteTextFile(path, image, GetFileDosDateTime(dateFrom), nullptr, false);
+  DbgPidLn(" New AU-Agent: " + path);
+}
+
+void DbgPidLn(const char* before, const std::string& text, const char* after) {
+  std::string line = before;
+  line += text;
+  line += after;
+  DbgPidLn(line);
+}

@@ -55,7 +55,9 @@ class FolderSink : public unpack::ExtractSink {
 
   void BeginFile(const std::string& name, uint32_t dosDateTime) override {
     Close();
-    target_ = folder_ + "\\" + name;
+    target_ = folder_;
+    target_ += '\\';
+    target_ += name;
     date_ = dosDateTime;
     failed_ = false;
     errorText_.clear();
@@ -105,10 +107,17 @@ class FolderSink : public unpack::ExtractSink {
   void ReportSaveError(uint64_t dataSize) {
     if (++ExtractSaveErrors != 1) return;
     ShowSteps();
-    std::string report = errorText_ + "<P>" + "  Data Size: <T>" + UIntToStr(dataSize) + " Bytes<P>" +
-                         "  File Size:  <T>" + UIntToStr(FileSizeByName(target_)) + " Bytes<P>" +
-                         "  Bytes Free: <T>" + UIntToStr(static_cast<uint64_t>(DiskFreeSpace(target_))) + " Bytes";
-    ErrorMsg(0, target_ + "<P><P>Unable to save Extracted File!<P><P>" + report);
+    std::string text = target_;
+    text += "<P><P>Unable to save Extracted File!<P><P>";
+    text += errorText_;
+    text += "<P>  Data Size: <T>";
+    text += UIntToStr(dataSize);
+    text += " Bytes<P>  File Size:  <T>";
+    text += UIntToStr(FileSizeByName(target_));
+    text += " Bytes<P>  Bytes Free: <T>";
+    text += UIntToStr(static_cast<uint64_t>(DiskFreeSpace(target_)));
+    text += " Bytes";
+    ErrorMsg(0, text);
   }
 
   static constexpr DWORD kPumpMs = 20, kDrawMs = 100;
@@ -134,9 +143,14 @@ void WriteAgentCopy(const std::string& payloadPath, const std::string& folder, c
   hdr.IsAgent = 1;
   hdr.HeaderLen = pack::kHeaderLen;
   image.append(reinterpret_cast<const char*>(&hdr), sizeof hdr);
-  const std::string path = folder + "\\" + agentFile;
-  WriteTextFile(path, image, GetFileDosDateTime(payloadPath), nullptr, false);
-  DbgPidLn(" New AU-Agent: " + path);
+  SaveAgentCopy(folder + "\\" + agentFile, image, payloadPath);
+}
+
+// "name=count" on the debug channel, written once for the extraction's counts.
+void DbgCountLn(const char* name, uint64_t count) {
+  std::string line = name;
+  line += UIntToStr(count);
+  DbgWriteLn(line);
 }
 
 bool EndsWithExe(const std::string& path) {
@@ -168,12 +182,12 @@ void ExtractFiles(const std::string& payloadPath, const std::string& destFolder,
       unpack::WalkParams prm;
       // A file without its header record, or failing the checksum test, is damaged.
       checksumOk = unpack::PreparePayloadWalk(src, hdr, prm);
-      if (disk == 1) DbgWriteLn("FileInfo.FilesCount=" + UIntToStr(hdr.FilesCount));
+      if (disk == 1) DbgCountLn("FileInfo.FilesCount=", hdr.FilesCount);
       if (!checksumOk) break;
-      DbgWriteLn("FileLen=" + UIntToStr(prm.fileLen));
+      DbgCountLn("FileLen=", prm.fileLen);
       if (disk == 1 && progress) progress(0, 0, static_cast<int>(hdr.FilesCount), 0, 1, std::string());
       if (!ForceDirectories(destFolder))
-        ErrorMsg(0, destFolder + "<P><P>Unable to create Directory!<P><P>" + LastErrorText());
+        ErrorMsg(0, FailureText(destFolder, "Unable to create Directory!<P><P>"));
       unpack::WalkResult walk;
       FolderSink sink(destFolder, progress);
       if (!unpack::WalkRecords(src, prm, blockCounter, sink, walk)) {

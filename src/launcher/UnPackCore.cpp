@@ -361,7 +361,10 @@ bool ReadInt32(ByteSource& src, uint64_t pos, int32_t& v) {
 bool Damaged(WalkResult& out, const std::string& why, uint64_t pos) {
   out.damaged = true;
   out.damagedAt = pos;
-  out.reason = why + " (at " + UIntToStr(pos) + ")";
+  out.reason = why;  // why may be out.reason itself
+  out.reason += " (at ";
+  out.reason += UIntToStr(pos);
+  out.reason += ')';
   return false;
 }
 

@@ -12,7 +12,7 @@ namespace {
 std::string g_selected;  // computed on the first LangString call, kept for the process
 }
 
-std::string SelectedLangBlock(const std::string& langBlocks) {
+const std::string& SelectedLangBlock(const std::string& langBlocks) {
   if (g_selected.empty()) {
     int id = UserLanguageIdSource ? UserLanguageIdSource() : 9;
     g_selected = ChooseLangBlock(langBlocks, LanguageName(id));
@@ -23,7 +23,7 @@ std::string SelectedLangBlock(const std::string& langBlocks) {
 void ResetSelectedLangBlock() { g_selected.clear(); }
 
 std::string TGFileInfo::LangString(const char* key, const char* def) const {
-  std::string block = SelectedLangBlock(LangBlocks);
+  const std::string& block = SelectedLangBlock(LangBlocks);
   if (block.size() <= 1) return def;
   return SUB::Value(block, key, def, "");
 }

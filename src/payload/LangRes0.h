@@ -9,7 +9,7 @@ extern int (*UserLanguageIdSource)();
 // calls it before the first LangString.
 void BindUserLanguage();
 // The block chosen on the first LangString call; "*" when none fits.
-std::string SelectedLangBlock(const std::string& langBlocks);
+const std::string& SelectedLangBlock(const std::string& langBlocks);
 void ResetSelectedLangBlock();  // tests only: forget the choice
 
 // A value read from the language ini file: "|" alone is empty, one pair of

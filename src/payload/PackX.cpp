@@ -3,6 +3,7 @@
 #include "payload/PackX.h"
 
 #include <cstring>
+#include <utility>
 
 #include "util/ZSUB.h"
 #include "util/FileIO.h"
@@ -260,7 +261,14 @@ bool ReadTextBlocks(ByteSource& src, uint64_t offset, uint64_t limit, int count,
   return true;
 }
 
-TGFileInfo::TGFileInfo(ByteSource& src) {
+TGFileInfo::TGFileInfo(ByteSource& src) { Load(src); }
+
+TGFileInfo::TGFileInfo(const std::string& path) {
+  BinFile f;
+  if (f.Open(path)) Load(f);
+}
+
+void TGFileInfo::Load(ByteSource& src) {
   uint64_t start, end;
   if (!LocateHeader(src, header, start, end)) {
     // Bytes without the magic value are no header: they must not make a
@@ -272,15 +280,9 @@ TGFileInfo::TGFileInfo(ByteSource& src) {
   std::string blocks[3];
   int count = header.StringBlocks > 2 ? 3 : 2;
   if (!ReadTextBlocks(src, header.DataOffset, start, count, blocks)) return;
-  LangBlocks = blocks[0];
-  AgentInfo = blocks[1];
-  WebInfo = blocks[2];
-}
-
-TGFileInfo::TGFileInfo(const std::string& path) {
-  BinFile f;
-  if (!f.Open(path)) return;
-  *this = TGFileInfo(static_cast<ByteSource&>(f));
+  LangBlocks = std::move(blocks[0]);
+  AgentInfo = std::move(blocks[1]);
+  WebInfo = std::move(blocks[2]);
 }
 
 namespace {
@@ -296,7 +298,8 @@ std::string TGFileInfo::SettingsFileName() const {
   std::string name = InfoFileName();
   size_t dot = name.find('.');
   if (dot != std::string::npos) name.erase(dot);
-  return name + ".original";
+  name += ".original";
+  return name;
 }
 
 std::string TGFileInfo::AgentExeName() const { return ListItem(AgentInfo, 2); }

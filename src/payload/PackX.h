@@ -84,4 +84,7 @@ class TGFileInfo {
   int Charset() const;
   int FontSize() const;
   std::string FontName() const;
+
+ private:
+  void Load(ByteSource& src);  // the header and text blocks of a new reader
 };

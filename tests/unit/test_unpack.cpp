@@ -479,6 +479,9 @@ TEST(StubUtilText, DiskNames) {
   EXPECT_EQ(DiskBaseName("C:\\cd\\setup.exe.001"), "C:\\cd\\setup.exe");
   EXPECT_EQ(DiskBaseName("C:\\cd\\setup.exe"), "C:\\cd\\setup.exe");
   EXPECT_EQ(DiskBaseName("C:\\cd\\a.001.exe"), "C:\\cd\\a.001.exe");
+  EXPECT_EQ(DiskBaseName(".001"), "");        // the suffix alone leaves nothing
+  EXPECT_EQ(DiskBaseName("001"), "001");      // shorter than the suffix
+  EXPECT_EQ(DiskBaseName("x.exe.0001"), "x.exe.0001");
   EXPECT_EQ(DiskFileName("C:\\cd\\setup.exe", 2), "C:\\cd\\setup.exe.002");
   EXPECT_EQ(DiskFileName("C:\\cd\\setup.exe", 12), "C:\\cd\\setup.exe.012");
   EXPECT_EQ(DiskFileName("x", 1000), "x.1000");

@@ -75,6 +75,8 @@ TEST(WebSetupText, NoConnectionAndLocalPath) {
   EXPECT_EQ(JoinLocalPath("C:\\dl", "setup.exe"), "C:\\dl\\setup.exe");
   EXPECT_EQ(JoinLocalPath("C:\\", "setup.exe"), "C:\\setup.exe");  // a root keeps one backslash
   EXPECT_EQ(JoinLocalPath("http://host/dir", "setup.exe"), "http://host/dir\\setup.exe");
+  EXPECT_EQ(JoinLocalPath("", "setup.exe"), "\\setup.exe");
+  EXPECT_EQ(NoConnectionText("", "The network is down."), "<P><P>The network is down.");
 }
 
 TEST(WebAgentCopy, CutAtThePayloadEndAndMarkedInItsHeader) {

@@ -56,13 +56,15 @@ class Chain {
     std::string f = ParentOfExisting(kCommonAppData);
     return Exists(f) ? f : Win(false);
   }
-  // A shell folder, or the fallback when it does not exist.
-  std::string ShellOr(int id, const std::string& fallback) const {
+  // A shell folder, or the fallback (under the profile folder or the Windows
+  // folder) when it does not exist; the fallback is worked out first.
+  std::string ShellOr(int id, bool underProfiles, const char* tail) const {
+    const std::string fallback = (underProfiles ? Norm(Profiles(), true) : Win(true)) + tail;
     std::string f = Shell(id);
     return Exists(f) ? f : fallback;
   }
   // A special folder, then the first fallback if that exists, else the second.
-  std::string SpecialOr(int id, const std::string& tail, bool userFirst) const {
+  std::string SpecialOr(int id, const char* tail, bool userFirst) const {
     std::string f = Special(id);
     if (Exists(f)) return f;
     if (!userFirst) return Norm(AllUsers(), true) + tail;
@@ -120,7 +122,7 @@ std::string ResolveFolder(ChainFolder folder, const FolderSources& src, bool wit
   std::string f;
   switch (folder) {
     case ChainFolder::Profiles: f = c.Profiles(); break;
-    case ChainFolder::MyDocuments: f = c.ShellOr(kPersonal, c.Norm(c.Profiles(), true) + "My Documents"); break;
+    case ChainFolder::MyDocuments: f = c.ShellOr(kPersonal, true, "My Documents"); break;
     case ChainFolder::User: f = c.User(); break;
     case ChainFolder::DocumentsAndSettings: {
       f = c.ParentOfExisting(kPersonal);
@@ -129,12 +131,12 @@ std::string ResolveFolder(ChainFolder folder, const FolderSources& src, bool wit
       break;
     }
     case ChainFolder::AllUsers: f = c.AllUsers(); break;
-    case ChainFolder::UserAppData: f = c.ShellOr(kAppData, c.Norm(c.Profiles(), true) + "Application Data"); break;
+    case ChainFolder::UserAppData: f = c.ShellOr(kAppData, true, "Application Data"); break;
     case ChainFolder::UserLocalAppData:
-      f = c.ShellOr(kLocalAppData, c.Norm(c.Profiles(), true) + "Application Data");
+      f = c.ShellOr(kLocalAppData, true, "Application Data");
       break;
-    case ChainFolder::AllUsersAppData: f = c.ShellOr(kCommonAppData, c.Win(true) + "Application Data"); break;
-    case ChainFolder::AllUsersDocuments: f = c.ShellOr(kCommonDocuments, c.Win(true) + "Documents"); break;
+    case ChainFolder::AllUsersAppData: f = c.ShellOr(kCommonAppData, false, "Application Data"); break;
+    case ChainFolder::AllUsersDocuments: f = c.ShellOr(kCommonDocuments, false, "Documents"); break;
     case ChainFolder::UserStartMenu: f = c.SpecialOr(kStartMenu, "Start Menu", true); break;
     case ChainFolder::AllUsersStartMenu: f = c.SpecialOr(kCommonStartMenu, "Start Menu", false); break;
     case ChainFolder::UserPrograms: f = c.SpecialOr(kPrograms, "Start Menu\\Programs", true); break;

@@ -2,6 +2,8 @@
 // path, "/name=value" and bare "/name" switches, and removal of one switch.
 #include "util/CmdLine.h"
 
+#include <algorithm>
+
 #include "util/ZSUB.h"
 #include "util/Utils.h"
 
@@ -37,11 +39,20 @@ std::string SwitchValueIn(const std::string& params, const std::string& name, co
   std::string key = Trim(name);
   if (key.empty()) return def;
   const char sw = key[0] == '-' ? '-' : '/';
-  key = ReplaceAll(key, std::string(1, sw), "", false);
-  const std::string delim(1, '\x01');
-  std::string list = ReplaceAll(" " + params, "\"", "", false);
-  list = ReplaceAll(list, std::string(" ") + sw, delim, false);
-  list = delim + list + delim;
+  key.erase(std::remove(key.begin(), key.end(), sw), key.end());
+  // Quotes are dropped first, so a quoted switch still follows its blank.
+  std::string text = " " + params;
+  text.erase(std::remove(text.begin(), text.end(), '"'), text.end());
+  std::string list(1, '\x01');
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == ' ' && i + 1 < text.size() && text[i + 1] == sw) {
+      list += '\x01';
+      ++i;
+    } else {
+      list += text[i];
+    }
+  }
+  list += '\x01';
   return Trim(SUB::Value(list, key, def, ""));
 }
 

@@ -307,8 +307,12 @@ static std::string FixedText(double v, int digits) {
       m /= 10;
       exp10++;
     }
-    r = UIntToStr(static_cast<uint64_t>(m + 0.5)) + std::string(static_cast<size_t>(exp10), '0');
-    if (digits > 0) r += "." + std::string(static_cast<size_t>(digits), '0');
+    r = UIntToStr(static_cast<uint64_t>(m + 0.5));
+    r.append(static_cast<size_t>(exp10), '0');
+    if (digits > 0) {
+      r += '.';
+      r.append(static_cast<size_t>(digits), '0');
+    }
   } else {
     // More whole digits than 20 significant ones: scientific form, d.ddd...E+NN.
     int exp10 = 0;
@@ -317,8 +321,10 @@ static std::string FixedText(double v, int digits) {
       m /= 10;
       exp10++;
     }
-    std::string mant = UIntToStr(static_cast<uint64_t>(m * 1e18 + 0.5));
-    r = mant.substr(0, 1) + "." + mant.substr(1) + "0E+" + ZeroPad(exp10, 2);
+    r = UIntToStr(static_cast<uint64_t>(m * 1e18 + 0.5));
+    r.insert(1, 1, '.');
+    r += "0E+";
+    r += ZeroPad(exp10, 2);
   }
   if (neg && r.find_first_not_of("0.") != std::string::npos) r.insert(0, 1, '-');
   return r;

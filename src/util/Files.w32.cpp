@@ -128,7 +128,8 @@ double DiskFreeSpace(const std::string& path) {
   }
   if (path.empty()) return 0;
   std::string p = ReplaceChar(path, '/', '\\');
-  std::string root = UpperCase(p.substr(0, 1)) + ":\\";
+  std::string root = UpperCase(p.substr(0, 1));
+  root += ":\\";
   std::string folder;
   if (!hasEx || p.size() < 3) {
     folder = root;
@@ -169,9 +170,10 @@ bool DeleteTree(const std::string& folder, bool clearAttributes, FileProgressFn 
   if (folder.empty()) return false;
   const std::string f = NoTrailingBackslash(folder);
   const bool existed = DirExists(f);
-  DeleteFiles(f + "\\*.*", clearAttributes);
+  const std::string mask = f + "\\*.*";
+  DeleteFiles(mask, clearAttributes);
   WIN32_FIND_DATAA fd;
-  FindHandle h(FindFirstFileA((f + "\\*.*").c_str(), &fd));
+  FindHandle h(FindFirstFileA(mask.c_str(), &fd));
   if (h.ok()) {
     bool cancel = false;
     do {

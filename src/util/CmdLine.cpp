@@ -15,7 +15,9 @@
 // quoted value, and cutting there would throw the switches away.
 std::string OwnParamsOf(const std::string& cmdLine, const std::string& exePath) {
   const std::string name = ExtractFileName(exePath);
-  const bool quotedPath = TrimLeft(cmdLine).compare(0, 1, "\"") == 0;
+  size_t first = 0;
+  while (first < cmdLine.size() && static_cast<unsigned char>(cmdLine[first]) <= ' ') ++first;
+  const bool quotedPath = first < cmdLine.size() && cmdLine[first] == '"';
   std::string rest;
   int p = 0;
   if (!name.empty() && quotedPath && (p = PosCI(name + "\"", cmdLine)) != 0) {
@@ -28,8 +30,9 @@ std::string OwnParamsOf(const std::string& cmdLine, const std::string& exePath) 
     return Trim(rest);
   }
   // A lone leftover character is the other half of the program path (its quote).
-  if (Trim(rest).size() == 1) return std::string();
-  return Trim(rest);
+  rest = Trim(rest);
+  if (rest.size() == 1) rest.clear();
+  return rest;
 }
 
 // The switches become items of a list delimited by the code-1 character, so a

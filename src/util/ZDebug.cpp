@@ -13,9 +13,6 @@ void AppendTwoDigits(std::string& out, int v) {
   out += static_cast<char>('0' + v % 10);
 }
 
-// The thread ID right-aligned in five columns; longer IDs are written whole.
-std::string PaddedId(uint32_t id) { return FitWidth(UIntToStr(id), 5, ' '); }
-
 bool IsNameDelimiter(char c) { return c == '\\' || c == '/' || c == ':'; }
 
 }  // namespace
@@ -38,19 +35,16 @@ std::string FormatRunLogLine(const DateTime& now, char dateSep, char timeSep, ui
                              const std::string& indent, std::string_view msg) {
   std::string line;
   line.reserve(32 + indent.size() + msg.size());
-  AppendTwoDigits(line, now.day);
-  line += dateSep;
-  AppendTwoDigits(line, now.month);
-  line += dateSep;
-  AppendTwoDigits(line, now.year % 100);
-  line += ' ';
-  AppendTwoDigits(line, now.hour);
-  line += timeSep;
-  AppendTwoDigits(line, now.minute);
-  line += timeSep;
-  AppendTwoDigits(line, now.second);
-  line += ' ';
-  line += PaddedId(threadId);
+  const int fields[6] = {now.day, now.month, now.year % 100, now.hour, now.minute, now.second};
+  const char after[6] = {dateSep, dateSep, ' ', timeSep, timeSep, ' '};
+  for (int i = 0; i < 6; ++i) {
+    AppendTwoDigits(line, fields[i]);
+    line += after[i];
+  }
+  // The thread ID right-aligned in five columns; longer IDs are written whole.
+  const std::string id = UIntToStr(threadId);
+  if (id.size() < 5) line.append(5 - id.size(), ' ');
+  line += id;
   line += indent;
   line += msg;
   line += "\r\n";

@@ -231,12 +231,15 @@ bool TryStrToInt64(const std::string& s, int64_t& out) {
   bool neg = false;
   if (i < s.size() && (s[i] == '+' || s[i] == '-')) neg = s[i++] == '-';
   if (i == s.size()) return false;
-  const uint64_t limit = neg ? uint64_t(1) << 63 : (uint64_t(1) << 63) - 1;
+  // The limit is 2^63 for a negative number and 2^63 - 1 otherwise: both are
+  // 922337203685477580 tens and a last digit of 8 or 7.
+  const uint64_t tens = 922337203685477580ULL;
+  const unsigned lastDigit = neg ? 8 : 7;
   uint64_t v = 0;
   for (; i < s.size(); ++i) {
     if (s[i] < '0' || s[i] > '9') return false;
     const unsigned d = static_cast<unsigned>(s[i] - '0');
-    if (v > (limit - d) / 10) return false;
+    if (v > tens || (v == tens && d > lastDigit)) return false;
     v = v * 10 + d;
   }
   out = neg ? static_cast<int64_t>(0 - v) : static_cast<int64_t>(v);
@@ -468,12 +471,22 @@ std::string ScrambleText(const std::string& text, bool scramble, bool hexForm) {
 }
 
 std::string DateTextDMY(const DateTime& d) {
-  return ZeroPad(d.day, 2) + "-" + SUB::Item("||JAN|FEB|MAR|APR|MAY|JUN|JUL|AUG|SEP|OCT|NOV|DEC|", d.month, "") +
-         "-" + ZeroPad(d.year, 4);
+  std::string t = ZeroPad(d.day, 2);
+  t += '-';
+  t += SUB::Item("||JAN|FEB|MAR|APR|MAY|JUN|JUL|AUG|SEP|OCT|NOV|DEC|", d.month, "");
+  t += '-';
+  t += ZeroPad(d.year, 4);
+  return t;
 }
 
 std::string DateTimeText(const DateTime& d, char timeSep) {
-  return DateTextDMY(d) + " " + ZeroPad(d.hour, 2) + timeSep + ZeroPad(d.minute, 2) + timeSep + ZeroPad(d.second, 2);
+  std::string t = DateTextDMY(d);
+  const int clock[3] = {d.hour, d.minute, d.second};
+  for (int i = 0; i < 3; ++i) {
+    t += i == 0 ? ' ' : timeSep;
+    t += ZeroPad(clock[i], 2);
+  }
+  return t;
 }
 
 std::string ExtractFileName(const std::string& path) { return path.substr(NameStart(path)); }

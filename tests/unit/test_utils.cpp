@@ -212,6 +212,9 @@ TEST(NumberText, IntegerConversions) {
       {"9223372036854775808", false, 0},
       {"-9223372036854775809", false, 0},
       {"99999999999999999999", false, 0},
+      {"9223372036854775799", true, INT64_MAX - 8},    // the last tens, any last digit
+      {"9223372036854775817", false, 0},               // one ten beyond, small last digit
+      {"-0009223372036854775808", true, INT64_MIN},  // leading zeros do not count
       {"", false, 0},
       {"-", false, 0},
       {"12a", false, 0},

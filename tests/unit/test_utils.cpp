@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "util/Utils.h"
 
@@ -237,6 +238,17 @@ TEST(NumberText, IntegerConversions) {
   EXPECT_EQ(IntToStr(-7), "-7");
   EXPECT_EQ(IntToStr(0), "0");
   EXPECT_EQ(UIntToStr(UINT64_MAX), "18446744073709551615");
+  // Values around the 16-bit and 32-bit boundaries and a spread of others,
+  // against the standard library's digits.
+  std::vector<uint64_t> values = {0,          9,          10,          65535,         65536,         655359,
+                                  4294967295, 4294967296, 42949672960, 281474976710655, 281474976710656,
+                                  10000000000000000000ULL, 9999999999999999999ULL};
+  uint64_t x = 0x9E3779B97F4A7C15ULL;
+  for (int i = 0; i < 200; ++i) {
+    x = x * 6364136223846793005ULL + 1442695040888963407ULL;
+    values.push_back(x >> (i % 64));
+  }
+  for (uint64_t v : values) EXPECT_EQ(UIntToStr(v), std::to_string(v)) << v;
 }
 
 TEST(NumberText, ZeroPadAndFitWidth) {

@@ -202,10 +202,14 @@ std::string ReplaceAllIfSafe(const std::string& text, const std::string& part, c
 std::string ReverseText(const std::string& text) { return std::string(text.rbegin(), text.rend()); }
 
 std::string ExpandEscapes(const std::string& text) {
-  std::string r = ReplaceAll(text, "\\\\n", "\r\n", false);
-  r = ReplaceAll(r, "\\\\t", "\t", false);
-  r = ReplaceAll(r, "<P>", "\r\n", true);
-  return ReplaceAll(r, "<T>", "\t", true);
+  static const struct {
+    const char* from;
+    const char* to;
+    bool ignoreCase;
+  } kEscapes[] = {{"\\\\n", "\r\n", false}, {"\\\\t", "\t", false}, {"<P>", "\r\n", true}, {"<T>", "\t", true}};
+  std::string r = text;
+  for (const auto& e : kEscapes) r = ReplaceAll(r, e.from, e.to, e.ignoreCase);
+  return r;
 }
 
 std::string UIntToStr(uint64_t v) {

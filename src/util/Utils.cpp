@@ -387,6 +387,15 @@ std::string BoolText(bool b) { return b ? "TRUE" : "FALSE"; }
 
 char BoolDigit(bool b) { return b ? '1' : '0'; }
 
+// Written out: the C library's rounding routine is not needed for this.
+int64_t RoundToInt64(double x) {
+  int64_t n = static_cast<int64_t>(x);  // toward zero
+  const double frac = x - static_cast<double>(n);  // exact below 2^52; 0 above
+  if (frac >= 0.5) ++n;
+  else if (frac <= -0.5) --n;
+  return n;
+}
+
 int64_t Min64(int64_t a, int64_t b) { return a < b ? a : b; }
 
 int64_t Max64(int64_t a, int64_t b) { return a > b ? a : b; }

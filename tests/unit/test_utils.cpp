@@ -2,6 +2,7 @@
 // of the corner cases their callers depend on.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -361,6 +362,19 @@ TEST(NumberText, SmallHelpers) {
   EXPECT_EQ(Clamp64(5, 0, 3), 3);
   EXPECT_EQ(Clamp64(-5, 0, 3), 0);
   EXPECT_EQ(Clamp64(5, 10, 3), 3);  // lower bound first, then the upper one
+}
+
+TEST(NumberText, RoundToInt64MatchesLlround) {
+  const double values[] = {0.0,  0.49999999999999994, 0.5,   1.5,   2.5,          -0.5,         -1.5,
+                           -2.4, 1e15 + 0.5,          4.5e15, 9e18,  -9e18,        123456.789,   -0.0,
+                           1234567890123.4999,       1234567890123.5,     0.1 + 0.2,   4503599627370497.0};
+  for (double v : values) EXPECT_EQ(RoundToInt64(v), std::llround(v)) << v;
+  uint64_t x = 12345;
+  for (int i = 0; i < 500; ++i) {
+    x = x * 6364136223846793005ULL + 1442695040888963407ULL;
+    const double v = static_cast<double>(static_cast<int64_t>(x >> 12) - (int64_t(1) << 51)) / (1 << (i % 20));
+    EXPECT_EQ(RoundToInt64(v), std::llround(v)) << v;
+  }
 }
 
 TEST(HexNumbers, ParseNumber) {

@@ -44,7 +44,7 @@ class Expander {
       ExpandNames(t);
       const std::string checkpoint = t;
       ExpandFolders(t, checkpoint);
-      t = t == checkpoint ? checkpoint : CollapseDoubledBackslashes(t, s_.isLeadByte);
+      if (t != checkpoint) t = CollapseDoubledBackslashes(t, s_.isLeadByte);
     }
     return ResolveDots(t);
   }
@@ -217,7 +217,11 @@ class Expander {
     while (start < t.size()) {
       const size_t end = t.find(d, start);  // the text ends with d, so one is found
       const std::string item = t.substr(start, end - start);
-      out += (HasDotSegment(item) ? FullPath(item) : item) + d;
+      if (HasDotSegment(item))
+        out += FullPath(item);
+      else
+        out += item;
+      out += d;
       start = end + 1;
     }
     return out;

@@ -23,12 +23,13 @@ std::string RunLogNameFor(const std::string& exePath) {
   std::string folder = exePath.substr(0, cut);
   std::string name = exePath.substr(cut);
   // Case-sensitive on purpose: the X_ copy is always made with a capital X.
-  if (name.compare(0, 2, "X_") != 0) name = "X_" + name;
+  if (name.compare(0, 2, "X_") != 0) name.insert(0, "X_");
   size_t dot = name.rfind('.');
   if (dot != std::string::npos) name.erase(dot);
   name += ".log";
   if (!folder.empty() && folder.back() != '\\' && folder.back() != '/') folder += '\\';
-  return folder + name;
+  folder += name;
+  return folder;
 }
 
 std::string FormatRunLogLine(const DateTime& now, char dateSep, char timeSep, uint32_t threadId,

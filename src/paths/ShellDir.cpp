@@ -37,10 +37,18 @@ class Chain {
   std::string Parent(const std::string& p) const { return ParentFolderOf(p, s_.isLeadByte); }
   std::string Shell(int id) const { return s_.shellFolder ? s_.shellFolder(id) : std::string(); }
   std::string Special(int id) const { return s_.specialFolder ? s_.specialFolder(id) : std::string(); }
-  std::string Win(bool bs) const { return Norm(s_.winDir ? s_.winDir() : std::string(), bs); }
+  std::string RawWin() const { return s_.winDir ? s_.winDir() : std::string(); }
+  std::string Win(bool bs) const { return Norm(RawWin(), bs); }
+  // A name inside a folder.
+  std::string Under(const std::string& folder, const char* tail) const {
+    std::string p = Norm(folder, true);
+    p += tail;
+    return p;
+  }
 
   std::string Profiles() const {
-    std::string p = Win(true) + "Profiles\\" + (s_.registeredOwner ? s_.registeredOwner() : std::string());
+    std::string p = Under(RawWin(), "Profiles\\");
+    if (s_.registeredOwner) p += s_.registeredOwner();
     return Exists(p) ? p : Win(false);
   }
   // The parent of a shell folder, if that folder exists; empty otherwise.
@@ -59,7 +67,7 @@ class Chain {
   // A shell folder, or the fallback (under the profile folder or the Windows
   // folder) when it does not exist; the fallback is worked out first.
   std::string ShellOr(int id, bool underProfiles, const char* tail) const {
-    const std::string fallback = (underProfiles ? Norm(Profiles(), true) : Win(true)) + tail;
+    const std::string fallback = Under(underProfiles ? Profiles() : RawWin(), tail);
     std::string f = Shell(id);
     return Exists(f) ? f : fallback;
   }
@@ -67,15 +75,15 @@ class Chain {
   std::string SpecialOr(int id, const char* tail, bool userFirst) const {
     std::string f = Special(id);
     if (Exists(f)) return f;
-    if (!userFirst) return Norm(AllUsers(), true) + tail;
-    f = Norm(User(), true) + tail;
-    return Exists(f) ? f : Norm(AllUsers(), true) + tail;
+    if (!userFirst) return Under(AllUsers(), tail);
+    f = Under(User(), tail);
+    return Exists(f) ? f : Under(AllUsers(), tail);
   }
   std::string Sys16() const {
     std::string sys = s_.sysDir ? s_.sysDir() : std::string();
     std::string cut = CutLast32(sys);
     if (Exists(cut)) return cut;
-    std::string old = Win(true) + "System";
+    std::string old = Under(RawWin(), "System");
     return Exists(old) ? old : sys;
   }
 

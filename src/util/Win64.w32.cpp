@@ -119,19 +119,18 @@ bool IsWow64Capable() {
 
 // ---- Names ----
 
-std::string GetLoggedUserName() {
+namespace {
+std::string NameFrom(BOOL(WINAPI* get)(LPSTR, LPDWORD)) {
   char buf[256] = {0};
   DWORD n = sizeof(buf);
-  if (!GetUserNameA(buf, &n)) return std::string();
+  if (!get(buf, &n)) return std::string();
   return Trim(buf);
 }
+}  // namespace
 
-std::string GetComputerNameText() {
-  char buf[256] = {0};
-  DWORD n = sizeof(buf);
-  if (!GetComputerNameA(buf, &n)) return std::string();
-  return Trim(buf);
-}
+std::string GetLoggedUserName() { return NameFrom(GetUserNameA); }
+
+std::string GetComputerNameText() { return NameFrom(GetComputerNameA); }
 
 std::string WindowsVersionKey() {
   return IsWinNT() ? "HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion"

@@ -9,7 +9,8 @@ namespace {
 
 // Set by SetInstallFolders (the agent, from its [Directories] section); read by
 // the "<InstallDir>" family of macros.
-std::string g_applicationFolder, g_commonFolder, g_auxiliaryFolder;
+// One array: a single clean-up at exit for the three.
+std::string g_installFolders[3];  // application, common, auxiliary
 
 bool IsAsciiLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 bool IsBlank(char c) { return static_cast<unsigned char>(c) <= ' '; }
@@ -106,9 +107,9 @@ class Expander {
     switch (f.source) {
       case kNoValue: break;
       case kZero: v = "0"; break;
-      case kApplication: v = g_applicationFolder; break;
-      case kCommon: v = g_commonFolder; break;
-      case kAuxiliary: v = g_auxiliaryFolder; break;
+      case kApplication:
+      case kCommon:
+      case kAuxiliary: v = g_installFolders[f.source - kApplication]; break;
       case kRunTimeDir: if (s_.runTimeDir) v = s_.runTimeDir(f.arg); break;
       case kSystem: v = Value(static_cast<MacroValue>(f.arg)); break;
     }
@@ -246,9 +247,9 @@ std::string RootOf(const std::string& p) {
 
 void SetInstallFolders(const std::string& applicationFolder, const std::string& commonFolder,
                        const std::string& auxiliaryFolder) {
-  g_applicationFolder = applicationFolder;
-  g_commonFolder = commonFolder;
-  g_auxiliaryFolder = auxiliaryFolder;
+  g_installFolders[0] = applicationFolder;
+  g_installFolders[1] = commonFolder;
+  g_installFolders[2] = auxiliaryFolder;
 }
 
 std::string ExpandMacrosWith(const std::string& text, const MacroSources& sources) {

@@ -159,7 +159,8 @@ bool DeleteFiles(const std::string& mask, bool clearAttributes) {
   do {
     if (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) continue;
     any = true;
-    std::string file = dir + fd.cFileName;
+    std::string file = dir;
+    file += fd.cFileName;
     if (clearAttributes) SetFileAttributesA(file.c_str(), FILE_ATTRIBUTE_NORMAL);
     DeleteFileA(file.c_str());
   } while (FindNextFileA(h.get(), &fd));
@@ -179,7 +180,9 @@ bool DeleteTree(const std::string& folder, bool clearAttributes, FileProgressFn 
     do {
       if (!(fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) continue;
       if (!lstrcmpA(fd.cFileName, ".") || !lstrcmpA(fd.cFileName, "..")) continue;
-      std::string sub = f + "\\" + fd.cFileName;
+      std::string sub = f;
+      sub += '\\';
+      sub += fd.cFileName;
       DeleteTree(sub, clearAttributes, nullptr);
       if (progress) progress(1, 0, 0, 0, 0, cancel);
       RemoveDirectoryA(sub.c_str());
@@ -219,5 +222,8 @@ void DeleteMySelf(bool removeFolder) {
   SetCurrentDirectoryA(temp.c_str());
   WriteTextFile(batch, DeleteBatchText(exe, batch, removeFolder), 0, nullptr, false);
   // Quoted: a temporary folder with blanks would otherwise split the command.
-  WinExec(("\"" + batch + "\"").c_str(), SW_HIDE);
+  std::string command(1, '"');
+  command += batch;
+  command += '"';
+  WinExec(command.c_str(), SW_HIDE);
 }

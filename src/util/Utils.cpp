@@ -486,7 +486,9 @@ std::string ScrambleText(const std::string& text, bool scramble, bool hexForm) {
 std::string DateTextDMY(const DateTime& d) {
   std::string t = ZeroPad(d.day, 2);
   t += '-';
-  t += SUB::Item("||JAN|FEB|MAR|APR|MAY|JUN|JUL|AUG|SEP|OCT|NOV|DEC|", d.month, "");
+  static const char kMonths[12][4] = {"JAN", "FEB", "MAR", "APR", "MAY", "JUN",
+                                      "JUL", "AUG", "SEP", "OCT", "NOV", "DEC"};
+  if (d.month >= 1 && d.month <= 12) t += kMonths[d.month - 1];
   t += '-';
   t += ZeroPad(d.year, 4);
   return t;

@@ -516,6 +516,14 @@ TEST(DateText, DayMonthYearAndTime) {
     d.day = 1;
     EXPECT_EQ(DateTextDMY(d), std::string("01-") + months[m - 1] + "-2000");
   }
+  // A month outside the calendar leaves its place empty.
+  for (int m : {0, 13, -1, 100}) {
+    DateTime d;
+    d.year = 2000;
+    d.month = m;
+    d.day = 1;
+    EXPECT_EQ(DateTextDMY(d), "01--2000") << m;
+  }
 }
 
 TEST(DateText, DayNumbersRunWithoutGapAcrossErasAndLeapDays) {

@@ -9,7 +9,8 @@ namespace {
 
 // Set by SetInstallFolders (the agent, from its [Directories] section); read by
 // the "<InstallDir>" family of macros.
-std::string g_applicationFolder, g_commonFolder, g_auxiliaryFolder;
+// One array: a single clean-up at exit for the three.
+std::string g_installFolders[3];  // application, common, auxiliary
 
 bool IsAsciiLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 bool IsBlank(char c) { return static_cast<unsigned char>(c) <= ' '; }
@@ -40,11 +41,11 @@ class Expander {
   std::string Run(const std::string& input) {
     std::string t = input;
     if (t.find('<') != std::string::npos) {
-      t = ExpandDate(t);
-      t = ExpandNames(t);
+      ExpandDate(t);
+      ExpandNames(t);
       const std::string checkpoint = t;
       ExpandFolders(t, checkpoint);
-      t = t == checkpoint ? checkpoint : CollapseDoubledBackslashes(t, s_.isLeadByte);
+      if (t != checkpoint) t = CollapseDoubledBackslashes(t, s_.isLeadByte);
     }
     return ResolveDots(t);
   }
@@ -53,123 +54,152 @@ class Expander {
   std::string Value(MacroValue v) const { return s_.value ? s_.value(v) : std::string(); }
 
   // Only the first "<Date=" is looked at, and only when a ">" follows it.
-  std::string ExpandDate(const std::string& t) const {
+  void ExpandDate(std::string& t) const {
     const size_t at = FindCI(t, "<Date=");
-    if (at == std::string::npos) return t;
+    if (at == std::string::npos) return;
     const size_t body = at + 6;
-    if (t.find('>', body) == std::string::npos) return t;
+    if (t.find('>', body) == std::string::npos) return;
     const char c = t[body];  // a ">" follows, so there is a character here
-    if (c != '#' && (c < '0' || c > '7')) return t;
+    if (c != '#' && (c < '0' || c > '7')) return;
     const MacroDate d = s_.date ? s_.date() : MacroDate();
     // The character after c goes with it, whatever it is (normally ">").
     const size_t rest = body + 2 < t.size() ? body + 2 : t.size();
-    return t.substr(0, at) + DateMacroText(c, d) + t.substr(rest);
+    t.replace(at, rest - at, DateMacroText(c, d));
   }
 
-  std::string ExpandNames(std::string t) const {
-    static const struct {
-      const char* macro;
-      MacroValue value;
-    } kNames[] = {
-        {"<LoggedUserName>", MacroValue::LoggedUserName}, {"<UserName>", MacroValue::UserName},
-        {"<CompanyName>", MacroValue::CompanyName},       {"<ComputerName>", MacroValue::ComputerName},
-        {"<CurrentDomainName>", MacroValue::DomainName},
+  // The engine's own values are unknown here: their macros become "0" or nothing.
+  void ExpandNames(std::string& t) const {
+#define SYS(v) kSystem, static_cast<unsigned char>(MacroValue::v)
+    static const FolderMacro kNames[] = {
+        {"<LoggedUserName>", SYS(LoggedUserName), 0, false},
+        {"<UserName>", SYS(UserName), 0, false},
+        {"<CompanyName>", SYS(CompanyName), 0, false},
+        {"<ComputerName>", SYS(ComputerName), 0, false},
+        {"<CurrentDomainName>", SYS(DomainName), 0, false},
+        {"<LastExecutableExitCode>", kZero, 0, 0, false},
+        {"<ReqFreeDiskSpaceMB>", kZero, 0, 0, false},
+        {"<EnteredUserName>", kNoValue, 0, 0, false},
+        {"<EnteredCompanyName>", kNoValue, 0, 0, false},
+        {"<EnteredSerialNum>", kNoValue, 0, 0, false},
+        {"<EnteredStartProgramMenu>", kNoValue, 0, 0, false},
+        {"<VendorCompanyName>", kNoValue, 0, 0, false},
+        {"<ProjectName>", kNoValue, 0, 0, false},
+        {"<ProgramDescriptiveName>", kNoValue, 0, 0, false},
+        {"<ProgramVersion>", kNoValue, 0, 0, false},
+        {"<SelectedLanguage>", kNoValue, 0, 0, false},
     };
-    for (const auto& n : kNames)
-      if (FindCI(t, n.macro) != std::string::npos) t = ReplaceAll(t, n.macro, Value(n.value), true);
-    // Values of the installer engine that the stub does not know.
-    t = ReplaceAll(t, "<LastExecutableExitCode>", "0", true);
-    t = ReplaceAll(t, "<ReqFreeDiskSpaceMB>", "0", true);
-    static const char* const kEngineOnly[] = {
-        "<EnteredUserName>", "<EnteredCompanyName>", "<EnteredSerialNum>", "<EnteredStartProgramMenu>",
-        "<VendorCompanyName>", "<ProjectName>", "<ProgramDescriptiveName>", "<ProgramVersion>", "<SelectedLanguage>",
-    };
-    for (const char* m : kEngineOnly) t = ReplaceAll(t, m, "", true);
-    return t;
+#undef SYS
+    for (const FolderMacro& f : kNames) Folder(t, f);
   }
 
-  // Replaces one folder macro; the value is looked up only when the macro is
+  // Where the value of a macro comes from.
+  enum Source : unsigned char { kNoValue, kZero, kApplication, kCommon, kAuxiliary, kRunTimeDir, kSystem };
+  struct FolderMacro {
+    const char* macro;
+    Source source;
+    unsigned char arg;   // the MacroValue of kSystem, the n of kRunTimeDir
+    unsigned char head;  // only the first characters of the value (drives, disks); 0 for all
+    bool separatorRule;
+  };
+
+  std::string FolderValue(const FolderMacro& f) const {
+    std::string v;
+    switch (f.source) {
+      case kNoValue: break;
+      case kZero: v = "0"; break;
+      case kApplication:
+      case kCommon:
+      case kAuxiliary: v = g_installFolders[f.source - kApplication]; break;
+      case kRunTimeDir: if (s_.runTimeDir) v = s_.runTimeDir(f.arg); break;
+      case kSystem: v = Value(static_cast<MacroValue>(f.arg)); break;
+    }
+    if (f.head && f.head < v.size()) v.resize(f.head);
+    return v;
+  }
+
+  // Replaces one macro; the value is looked up only when the macro is
   // present, and the separator is decided from its first occurrence.
-  template <class Get>
-  static void Folder(std::string& t, const char* macro, Get get, bool separatorRule) {
-    const size_t at = FindCI(t, macro);
+  void Folder(std::string& t, const FolderMacro& f) const {
+    const size_t at = FindCI(t, f.macro);
     if (at == std::string::npos) return;
-    std::string inserted = get();
-    if (separatorRule && TakesSeparator(t, at + std::strlen(macro))) inserted += '\\';
-    t = ReplaceAll(t, macro, inserted, true);
+    std::string inserted = FolderValue(f);
+    if (f.separatorRule && TakesSeparator(t, at + std::strlen(f.macro))) inserted += '\\';
+    t = ReplaceAll(t, f.macro, inserted, true);
   }
 
   void ExpandFolders(std::string& t, const std::string& checkpoint) const {
-    auto value = [this](MacroValue v) { return [this, v] { return Value(v); }; };
-    auto text = [](const std::string& s) { return [&s] { return s; }; };
-    auto none = [] { return std::string(); };
-
-    Folder(t, "<UnInstallExePath>", none, false);
-    if (FindCI(t, "<RunTimeDir_") != std::string::npos) {
-      for (int n = 1; n <= 8; ++n) {
-        const std::string macro = "<RunTimeDir_" + IntToStr(n) + ">";
-        Folder(t, macro.c_str(), [this, n] { return s_.runTimeDir ? s_.runTimeDir(n) : std::string(); }, true);
-      }
-    }
-    Folder(t, "<Application Folder>", text(g_applicationFolder), true);
-    Folder(t, "<Common Folder>", text(g_commonFolder), true);
-    Folder(t, "<Auxiliary Folder>", text(g_auxiliaryFolder), true);
-    Folder(t, "<Windows Directory>", value(MacroValue::WinDir), true);
-    Folder(t, "<System Directory>", value(MacroValue::SysDir), true);
-    Folder(t, "<System16 Directory>", value(MacroValue::Sys16Dir), true);
+#define SYS(v) kSystem, static_cast<unsigned char>(MacroValue::v)
+    static const FolderMacro kOldNames[] = {
+        {"<UnInstallExePath>", kNoValue, 0, 0, false},
+        {"<RunTimeDir_1>", kRunTimeDir, 1, 0, true},
+        {"<RunTimeDir_2>", kRunTimeDir, 2, 0, true},
+        {"<RunTimeDir_3>", kRunTimeDir, 3, 0, true},
+        {"<RunTimeDir_4>", kRunTimeDir, 4, 0, true},
+        {"<RunTimeDir_5>", kRunTimeDir, 5, 0, true},
+        {"<RunTimeDir_6>", kRunTimeDir, 6, 0, true},
+        {"<RunTimeDir_7>", kRunTimeDir, 7, 0, true},
+        {"<RunTimeDir_8>", kRunTimeDir, 8, 0, true},
+        {"<Application Folder>", kApplication, 0, 0, true},
+        {"<Common Folder>", kCommon, 0, 0, true},
+        {"<Auxiliary Folder>", kAuxiliary, 0, 0, true},
+        {"<Windows Directory>", SYS(WinDir), 0, true},
+        {"<System Directory>", SYS(SysDir), 0, true},
+        {"<System16 Directory>", SYS(Sys16Dir), 0, true},
+    };
+    static const FolderMacro kInstallNames[] = {
+        {"<InstallDir>", kNoValue, 0, 0, false},
+        {"<InstallCommonDir>", kNoValue, 0, 0, false},
+        {"<InstallAuxDir>", kNoValue, 0, 0, false},
+    };
+    static const FolderMacro kNewNames[] = {
+        {"<AbsoluteDir>", kNoValue, 0, 0, false},
+        {"<InstallDir>", kApplication, 0, 0, true},
+        {"<InstallCommonDir>", kCommon, 0, 0, true},
+        {"<InstallAuxDir>", kAuxiliary, 0, 0, true},
+        {"<AbsoluteDir>", kNoValue, 0, 0, false},  // it may have come in with a folder value
+        {"<WinDir>", SYS(WinDir), 0, true},
+        {"<WinSysDir>", SYS(SysDir), 0, true},
+        {"<WinSys32Dir>", SYS(SysDir), 0, true},
+        {"<WinSys16Dir>", SYS(Sys16Dir), 0, true},
+        // Drives ("C:\") and disks ("C:"): the first characters of a folder.
+        {"<InstallDrive>", kApplication, 0, 3, false},
+        {"<WinDrive>", SYS(WinDir), 3, false},
+        {"<WinSysDrive>", SYS(SysDir), 3, false},
+        {"<OriginDrive>", SYS(OriginDir), 3, false},
+        {"<InstallDisk>", kApplication, 0, 2, false},
+        {"<WinDisk>", SYS(WinDir), 2, false},
+        {"<WinSysDisk>", SYS(SysDir), 2, false},
+        {"<OriginDisk>", SYS(OriginDir), 2, false},
+        {"<StartMenuDir>", SYS(StartMenuDir), 0, true},
+        {"<ProgramFilesDir>", SYS(ProgramFilesDir), 0, true},
+        {"<CommonFilesDir>", SYS(CommonFilesDir), 0, true},
+        {"<FontDir>", SYS(FontDir), 0, true},
+        {"<SrcDir>", SYS(ExeDir), 0, true},
+        {"<OriginDir>", SYS(OriginDir), 0, true},
+        {"<TempDir>", SYS(TempDir), 0, true},
+        {"<ServiceDir>", SYS(ExeDir), 0, true},
+        {"<UserDir>", SYS(UserDir), 0, true},
+        {"<UserAppDataDir>", SYS(UserAppDataDir), 0, true},
+        {"<UserLocalAppDataDir>", SYS(UserLocalAppDataDir), 0, true},
+        {"<MyDocumentsDir>", SYS(MyDocumentsDir), 0, true},
+        {"<UserStartMenuDir>", SYS(UserStartMenuDir), 0, true},
+        {"<UserStartProgramMenuDir>", SYS(UserStartProgramMenuDir), 0, true},
+        {"<UserDesktopDir>", SYS(UserDesktopDir), 0, true},
+        {"<DocumentsAndSettingsDir>", SYS(DocumentsAndSettingsDir), 0, true},
+        {"<AllUsersDir>", SYS(AllUsersDir), 0, true},
+        {"<AllUsersAppDataDir>", SYS(AllUsersAppDataDir), 0, true},
+        {"<AllUsersDocumentsDir>", SYS(AllUsersDocumentsDir), 0, true},
+        {"<AllUsersStartMenuDir>", SYS(AllUsersStartMenuDir), 0, true},
+        {"<AllUsersStartProgramMenuDir>", SYS(AllUsersStartProgramMenuDir), 0, true},
+        {"<AllUsersDesktopDir>", SYS(AllUsersDesktopDir), 0, true},
+    };
+#undef SYS
+    for (const FolderMacro& f : kOldNames) Folder(t, f);
     // The old folder names above stand for whole paths: an installation
     // folder macro written behind one of them is dropped.
-    for (const char* m : {"<InstallDir>", "<InstallCommonDir>", "<InstallAuxDir>"})
-      if (t != checkpoint) Folder(t, m, none, false);
-    Folder(t, "<AbsoluteDir>", none, false);
-    Folder(t, "<InstallDir>", text(g_applicationFolder), true);
-    Folder(t, "<InstallCommonDir>", text(g_commonFolder), true);
-    Folder(t, "<InstallAuxDir>", text(g_auxiliaryFolder), true);
-    Folder(t, "<AbsoluteDir>", none, false);  // it may have come in with a folder value
-    Folder(t, "<WinDir>", value(MacroValue::WinDir), true);
-    Folder(t, "<WinSysDir>", value(MacroValue::SysDir), true);
-    Folder(t, "<WinSys32Dir>", value(MacroValue::SysDir), true);
-    Folder(t, "<WinSys16Dir>", value(MacroValue::Sys16Dir), true);
-
-    // Drives ("C:\") and disks ("C:"): the first characters of a folder.
-    auto head = [](std::string s, size_t n) { return s.substr(0, n < s.size() ? n : s.size()); };
-    for (size_t n : {size_t(3), size_t(2)}) {
-      const bool drive = n == 3;
-      Folder(t, drive ? "<InstallDrive>" : "<InstallDisk>", [&] { return head(g_applicationFolder, n); }, false);
-      Folder(t, drive ? "<WinDrive>" : "<WinDisk>", [&] { return head(Value(MacroValue::WinDir), n); }, false);
-      Folder(t, drive ? "<WinSysDrive>" : "<WinSysDisk>", [&] { return head(Value(MacroValue::SysDir), n); }, false);
-      Folder(t, drive ? "<OriginDrive>" : "<OriginDisk>", [&] { return head(Value(MacroValue::OriginDir), n); },
-             false);
-    }
-
-    static const struct {
-      const char* macro;
-      MacroValue value;
-    } kFolders[] = {
-        {"<StartMenuDir>", MacroValue::StartMenuDir},
-        {"<ProgramFilesDir>", MacroValue::ProgramFilesDir},
-        {"<CommonFilesDir>", MacroValue::CommonFilesDir},
-        {"<FontDir>", MacroValue::FontDir},
-        {"<SrcDir>", MacroValue::ExeDir},
-        {"<OriginDir>", MacroValue::OriginDir},
-        {"<TempDir>", MacroValue::TempDir},
-        {"<ServiceDir>", MacroValue::ExeDir},
-        {"<UserDir>", MacroValue::UserDir},
-        {"<UserAppDataDir>", MacroValue::UserAppDataDir},
-        {"<UserLocalAppDataDir>", MacroValue::UserLocalAppDataDir},
-        {"<MyDocumentsDir>", MacroValue::MyDocumentsDir},
-        {"<UserStartMenuDir>", MacroValue::UserStartMenuDir},
-        {"<UserStartProgramMenuDir>", MacroValue::UserStartProgramMenuDir},
-        {"<UserDesktopDir>", MacroValue::UserDesktopDir},
-        {"<DocumentsAndSettingsDir>", MacroValue::DocumentsAndSettingsDir},
-        {"<AllUsersDir>", MacroValue::AllUsersDir},
-        {"<AllUsersAppDataDir>", MacroValue::AllUsersAppDataDir},
-        {"<AllUsersDocumentsDir>", MacroValue::AllUsersDocumentsDir},
-        {"<AllUsersStartMenuDir>", MacroValue::AllUsersStartMenuDir},
-        {"<AllUsersStartProgramMenuDir>", MacroValue::AllUsersStartProgramMenuDir},
-        {"<AllUsersDesktopDir>", MacroValue::AllUsersDesktopDir},
-    };
-    for (const auto& f : kFolders) Folder(t, f.macro, value(f.value), true);
+    for (const FolderMacro& f : kInstallNames)
+      if (t != checkpoint) Folder(t, f);
+    for (const FolderMacro& f : kNewNames) Folder(t, f);
   }
 
   static bool HasDotSegment(const std::string& t) {
@@ -188,7 +218,11 @@ class Expander {
     while (start < t.size()) {
       const size_t end = t.find(d, start);  // the text ends with d, so one is found
       const std::string item = t.substr(start, end - start);
-      out += (HasDotSegment(item) ? FullPath(item) : item) + d;
+      if (HasDotSegment(item))
+        out += FullPath(item);
+      else
+        out += item;
+      out += d;
       start = end + 1;
     }
     return out;
@@ -213,9 +247,9 @@ std::string RootOf(const std::string& p) {
 
 void SetInstallFolders(const std::string& applicationFolder, const std::string& commonFolder,
                        const std::string& auxiliaryFolder) {
-  g_applicationFolder = applicationFolder;
-  g_commonFolder = commonFolder;
-  g_auxiliaryFolder = auxiliaryFolder;
+  g_installFolders[0] = applicationFolder;
+  g_installFolders[1] = commonFolder;
+  g_installFolders[2] = auxiliaryFolder;
 }
 
 std::string ExpandMacrosWith(const std::string& text, const MacroSources& sources) {
@@ -224,26 +258,36 @@ std::string ExpandMacrosWith(const std::string& text, const MacroSources& source
 
 std::string DateMacroText(char c, const MacroDate& d) {
   const DateTime& n = d.now;
-  const std::string yy = Two(n.year % 100), yyyy = Four(n.year), mm = Two(n.month), dd = Two(n.day);
-  switch (c) {
-    case '#': return dd + d.dateSep + d.longMonthName + d.dateSep + yyyy;
-    case '0': {
-      // Whole days between 1 January 2000 and now, either way round.
-      const int64_t days = DaysFromCivil(n.year, n.month, n.day) - DaysFromCivil(2000, 1, 1);
-      const int secs = n.hour * 3600 + n.minute * 60 + n.second;  // a clock's time of day
-      if (days >= 0) return IntToStr(days + secs / 86400);
-      return IntToStr(-days - (secs > 0 ? 1 : 0));
-    }
-    case '1': return dd + "-" + mm + "-" + yy;
-    case '2': return mm + "-" + dd + "-" + yy;
-    case '3': return yy + "-" + mm + "-" + dd;
-    case '4': return dd + "-" + mm + "-" + yyyy;
-    case '5': return mm + "-" + dd + "-" + yyyy;
-    case '6': return yyyy + "-" + mm + "-" + dd;
-    case '7':
-      return yyyy + "-" + mm + "-" + dd + " " + Two(n.hour) + d.timeSep + Two(n.minute) + d.timeSep + Two(n.second);
-    default: return std::string();
+  if (c == '0') {
+    // Whole days between 1 January 2000 and now, either way round.
+    const int64_t days = DaysFromCivil(n.year, n.month, n.day) - DaysFromCivil(2000, 1, 1);
+    const int secs = n.hour * 3600 + n.minute * 60 + n.second;  // a clock's time of day
+    if (days >= 0) return IntToStr(days + secs / 86400);
+    return IntToStr(-days - (secs > 0 ? 1 : 0));
   }
+  // Y year, y its last two digits, m month, d day, L month name, H M S the
+  // clock; "/" and ":" are the locale's separators.
+  static const char* const kLayouts[] = {"d/L/Y", "d-m-y", "m-d-y", "y-m-d", "d-m-Y", "m-d-Y", "Y-m-d",
+                                         "Y-m-d H:M:S"};
+  const int which = c == '#' ? 0 : c >= '1' && c <= '7' ? c - '0' : -1;
+  std::string out;
+  if (which < 0) return out;
+  for (const char* p = kLayouts[which]; *p; ++p) {
+    switch (*p) {
+      case 'Y': out += Four(n.year); break;
+      case 'y': out += Two(n.year % 100); break;
+      case 'm': out += Two(n.month); break;
+      case 'd': out += Two(n.day); break;
+      case 'L': out += d.longMonthName; break;
+      case 'H': out += Two(n.hour); break;
+      case 'M': out += Two(n.minute); break;
+      case 'S': out += Two(n.second); break;
+      case '/': out += d.dateSep; break;
+      case ':': out += d.timeSep; break;
+      default: out += *p;
+    }
+  }
+  return out;
 }
 
 std::string CollapseDoubledBackslashes(const std::string& s, LeadByteTest isLeadByte) {

@@ -1,10 +1,11 @@
-// Run-time folders: a per-folder cache that holds "*" until the first look-up,
-// which finds nothing because the program defines no run-time folders.
+// Run-time folders: a per-folder cache filled at the first look-up, which
+// finds nothing because the program defines no run-time folders.
 #include "paths/RunTimeDir.h"
 
 namespace {
 
-std::string g_runTimeDirs[8] = {"*", "*", "*", "*", "*", "*", "*", "*"};  // filled by GetRunTimeDir
+std::string g_runTimeDirs[8];      // filled by GetRunTimeDir
+bool g_runTimeDirKnown[8] = {};    // whether the slot above holds the look-up's answer
 
 std::string LookUpRunTimeDir(int) { return std::string(); }
 
@@ -13,7 +14,10 @@ std::string LookUpRunTimeDir(int) { return std::string(); }
 std::string GetRunTimeDir(int n, bool) {
   if (n < 1 || n > 8) return std::string();
   std::string& slot = g_runTimeDirs[n - 1];
-  if (slot == "*") slot = LookUpRunTimeDir(n);
+  if (!g_runTimeDirKnown[n - 1]) {
+    slot = LookUpRunTimeDir(n);
+    g_runTimeDirKnown[n - 1] = true;
+  }
   // Empty stays empty with or without the backslash request.
   return slot;
 }

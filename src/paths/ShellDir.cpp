@@ -37,10 +37,18 @@ class Chain {
   std::string Parent(const std::string& p) const { return ParentFolderOf(p, s_.isLeadByte); }
   std::string Shell(int id) const { return s_.shellFolder ? s_.shellFolder(id) : std::string(); }
   std::string Special(int id) const { return s_.specialFolder ? s_.specialFolder(id) : std::string(); }
-  std::string Win(bool bs) const { return Norm(s_.winDir ? s_.winDir() : std::string(), bs); }
+  std::string RawWin() const { return s_.winDir ? s_.winDir() : std::string(); }
+  std::string Win(bool bs) const { return Norm(RawWin(), bs); }
+  // A name inside a folder.
+  std::string Under(const std::string& folder, const char* tail) const {
+    std::string p = Norm(folder, true);
+    p += tail;
+    return p;
+  }
 
   std::string Profiles() const {
-    std::string p = Win(true) + "Profiles\\" + (s_.registeredOwner ? s_.registeredOwner() : std::string());
+    std::string p = Under(RawWin(), "Profiles\\");
+    if (s_.registeredOwner) p += s_.registeredOwner();
     return Exists(p) ? p : Win(false);
   }
   // The parent of a shell folder, if that folder exists; empty otherwise.
@@ -56,24 +64,26 @@ class Chain {
     std::string f = ParentOfExisting(kCommonAppData);
     return Exists(f) ? f : Win(false);
   }
-  // A shell folder, or the fallback when it does not exist.
-  std::string ShellOr(int id, const std::string& fallback) const {
+  // A shell folder, or the fallback (under the profile folder or the Windows
+  // folder) when it does not exist; the fallback is worked out first.
+  std::string ShellOr(int id, bool underProfiles, const char* tail) const {
+    const std::string fallback = Under(underProfiles ? Profiles() : RawWin(), tail);
     std::string f = Shell(id);
     return Exists(f) ? f : fallback;
   }
   // A special folder, then the first fallback if that exists, else the second.
-  std::string SpecialOr(int id, const std::string& tail, bool userFirst) const {
+  std::string SpecialOr(int id, const char* tail, bool userFirst) const {
     std::string f = Special(id);
     if (Exists(f)) return f;
-    if (!userFirst) return Norm(AllUsers(), true) + tail;
-    f = Norm(User(), true) + tail;
-    return Exists(f) ? f : Norm(AllUsers(), true) + tail;
+    if (!userFirst) return Under(AllUsers(), tail);
+    f = Under(User(), tail);
+    return Exists(f) ? f : Under(AllUsers(), tail);
   }
   std::string Sys16() const {
     std::string sys = s_.sysDir ? s_.sysDir() : std::string();
     std::string cut = CutLast32(sys);
     if (Exists(cut)) return cut;
-    std::string old = Win(true) + "System";
+    std::string old = Under(RawWin(), "System");
     return Exists(old) ? old : sys;
   }
 
@@ -120,7 +130,7 @@ std::string ResolveFolder(ChainFolder folder, const FolderSources& src, bool wit
   std::string f;
   switch (folder) {
     case ChainFolder::Profiles: f = c.Profiles(); break;
-    case ChainFolder::MyDocuments: f = c.ShellOr(kPersonal, c.Norm(c.Profiles(), true) + "My Documents"); break;
+    case ChainFolder::MyDocuments: f = c.ShellOr(kPersonal, true, "My Documents"); break;
     case ChainFolder::User: f = c.User(); break;
     case ChainFolder::DocumentsAndSettings: {
       f = c.ParentOfExisting(kPersonal);
@@ -129,12 +139,12 @@ std::string ResolveFolder(ChainFolder folder, const FolderSources& src, bool wit
       break;
     }
     case ChainFolder::AllUsers: f = c.AllUsers(); break;
-    case ChainFolder::UserAppData: f = c.ShellOr(kAppData, c.Norm(c.Profiles(), true) + "Application Data"); break;
+    case ChainFolder::UserAppData: f = c.ShellOr(kAppData, true, "Application Data"); break;
     case ChainFolder::UserLocalAppData:
-      f = c.ShellOr(kLocalAppData, c.Norm(c.Profiles(), true) + "Application Data");
+      f = c.ShellOr(kLocalAppData, true, "Application Data");
       break;
-    case ChainFolder::AllUsersAppData: f = c.ShellOr(kCommonAppData, c.Win(true) + "Application Data"); break;
-    case ChainFolder::AllUsersDocuments: f = c.ShellOr(kCommonDocuments, c.Win(true) + "Documents"); break;
+    case ChainFolder::AllUsersAppData: f = c.ShellOr(kCommonAppData, false, "Application Data"); break;
+    case ChainFolder::AllUsersDocuments: f = c.ShellOr(kCommonDocuments, false, "Documents"); break;
     case ChainFolder::UserStartMenu: f = c.SpecialOr(kStartMenu, "Start Menu", true); break;
     case ChainFolder::AllUsersStartMenu: f = c.SpecialOr(kCommonStartMenu, "Start Menu", false); break;
     case ChainFolder::UserPrograms: f = c.SpecialOr(kPrograms, "Start Menu\\Programs", true); break;

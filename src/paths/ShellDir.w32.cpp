@@ -44,6 +44,12 @@ const FolderSources& SystemSources() {
 
 std::string Resolve(ChainFolder f, bool withBackslash) { return ResolveFolder(f, SystemSources(), withBackslash); }
 
+// A folder stored as a registry value; empty when there is none.
+std::string RegistryFolder(const char* key, const char* name) { return ReadRegString(key, name, "", false); }
+
+const char kShellFoldersKey[] = "HKEY_CURRENT_USER\\Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders";
+const char kCurrentVersionKey[] = "HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion";
+
 // Filled on first use and kept for the life of the process.
 std::string g_originExe;  // GetOriginExe
 std::string g_originDir;  // GetOriginDir (without trailing backslash)
@@ -73,24 +79,21 @@ std::string GetExeDir(bool withBackslash) {
 std::string GetSys16Dir(bool withBackslash) { return Resolve(ChainFolder::Sys16, withBackslash); }
 
 std::string GetFontDir() {
-  std::string f = ReadRegString("HKEY_CURRENT_USER\\Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders",
-                                "Fonts", "", false);
+  std::string f = RegistryFolder(kShellFoldersKey, "Fonts");
   return DirExists(f) ? f : GetWinDir(true) + "Fonts";
 }
 
 std::string GetStartMenuDir() {
-  return ReadRegString("HKEY_CURRENT_USER\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders",
-                       "Start Menu", "", false);
+  return RegistryFolder("HKEY_CURRENT_USER\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders",
+                        "Start Menu");
 }
 
 std::string GetProgramFilesDir() {
-  return ReadRegString("HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion", "ProgramFilesDir", "",
-                       false);
+  return RegistryFolder(kCurrentVersionKey, "ProgramFilesDir");
 }
 
 std::string GetCommonFilesDir() {
-  return ReadRegString("HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion", "CommonFilesDir", "",
-                       false);
+  return RegistryFolder(kCurrentVersionKey, "CommonFilesDir");
 }
 
 std::string GetOriginExe() {

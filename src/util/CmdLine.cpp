@@ -2,6 +2,8 @@
 // path, "/name=value" and bare "/name" switches, and removal of one switch.
 #include "util/CmdLine.h"
 
+#include <algorithm>
+
 #include "util/ZSUB.h"
 #include "util/Utils.h"
 
@@ -13,7 +15,9 @@
 // quoted value, and cutting there would throw the switches away.
 std::string OwnParamsOf(const std::string& cmdLine, const std::string& exePath) {
   const std::string name = ExtractFileName(exePath);
-  const bool quotedPath = TrimLeft(cmdLine).compare(0, 1, "\"") == 0;
+  size_t first = 0;
+  while (first < cmdLine.size() && static_cast<unsigned char>(cmdLine[first]) <= ' ') ++first;
+  const bool quotedPath = first < cmdLine.size() && cmdLine[first] == '"';
   std::string rest;
   int p = 0;
   if (!name.empty() && quotedPath && (p = PosCI(name + "\"", cmdLine)) != 0) {
@@ -26,8 +30,9 @@ std::string OwnParamsOf(const std::string& cmdLine, const std::string& exePath) 
     return Trim(rest);
   }
   // A lone leftover character is the other half of the program path (its quote).
-  if (Trim(rest).size() == 1) return std::string();
-  return Trim(rest);
+  rest = Trim(rest);
+  if (rest.size() == 1) rest.clear();
+  return rest;
 }
 
 // The switches become items of a list delimited by the code-1 character, so a
@@ -37,11 +42,20 @@ std::string SwitchValueIn(const std::string& params, const std::string& name, co
   std::string key = Trim(name);
   if (key.empty()) return def;
   const char sw = key[0] == '-' ? '-' : '/';
-  key = ReplaceAll(key, std::string(1, sw), "", false);
-  const std::string delim(1, '\x01');
-  std::string list = ReplaceAll(" " + params, "\"", "", false);
-  list = ReplaceAll(list, std::string(" ") + sw, delim, false);
-  list = delim + list + delim;
+  key.erase(std::remove(key.begin(), key.end(), sw), key.end());
+  // Quotes are dropped first, so a quoted switch still follows its blank.
+  std::string text = " " + params;
+  text.erase(std::remove(text.begin(), text.end(), '"'), text.end());
+  std::string list(1, '\x01');
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == ' ' && i + 1 < text.size() && text[i + 1] == sw) {
+      list += '\x01';
+      ++i;
+    } else {
+      list += text[i];
+    }
+  }
+  list += '\x01';
   return Trim(SUB::Value(list, key, def, ""));
 }
 

@@ -5,19 +5,25 @@
 #include "util/Utils.h"
 
 namespace {
-const char kCrLf[] = "\r\n";
 
-std::string Quoted(const std::string& s) { return "\"" + s + "\""; }
+// One line of the batch: a command, a quoted path and what follows it.
+void AddLine(std::string& t, const char* command, const std::string& path, const char* tail) {
+  t += command;
+  t += '"';
+  t += path;
+  t += '"';
+  t += tail;
+  t += "\r\n";
+}
+
 }  // namespace
 
 std::string DeleteBatchText(const std::string& exePath, const std::string& batchPath, bool removeFolder) {
-  std::string t;
-  t += ":START";
-  t += kCrLf;
-  t += "DEL " + Quoted(exePath) + kCrLf;
-  t += "IF exist " + Quoted(exePath) + " GOTO START" + kCrLf;
-  if (removeFolder) t += "RD " + Quoted(ExtractFileDir(exePath)) + kCrLf;
-  t += "DEL " + Quoted(batchPath) + kCrLf;
+  std::string t = ":START\r\n";
+  AddLine(t, "DEL ", exePath, "");
+  AddLine(t, "IF exist ", exePath, " GOTO START");
+  if (removeFolder) AddLine(t, "RD ", ExtractFileDir(exePath), "");
+  AddLine(t, "DEL ", batchPath, "");
   return t;
 }
 

@@ -122,13 +122,16 @@ uint64_t FileSizeByName(const std::string& path) {
 double DiskFreeSpace(const std::string& path) {
   using ExFn = BOOL(WINAPI*)(LPCSTR, PULARGE_INTEGER, PULARGE_INTEGER, PULARGE_INTEGER);
   static int hasEx = -1;  // once per process: does kernel32 export the 64-bit call?
+  static ExFn ex = nullptr;
   if (hasEx < 0) {
-    ModuleHandle k(LoadLibraryA("kernel32.dll"));
-    hasEx = (k.ok() && GetProcAddress(k.get(), "GetDiskFreeSpaceExA")) ? 1 : 0;
+    ex = reinterpret_cast<ExFn>(
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("kernel32.dll"), "GetDiskFreeSpaceExA")));
+    hasEx = ex ? 1 : 0;
   }
   if (path.empty()) return 0;
   std::string p = ReplaceChar(path, '/', '\\');
-  std::string root = UpperCase(p.substr(0, 1)) + ":\\";
+  std::string root = UpperCase(p.substr(0, 1));
+  root += ":\\";
   std::string folder;
   if (!hasEx || p.size() < 3) {
     folder = root;
@@ -137,10 +140,8 @@ double DiskFreeSpace(const std::string& path) {
     folder = bs == std::string::npos ? p : p.substr(0, bs);
   }
   if (hasEx) {
-    ExFn ex = reinterpret_cast<ExFn>(
-        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("kernel32.dll"), "GetDiskFreeSpaceExA")));
     ULARGE_INTEGER avail, total, freeAll;
-    if (ex && (ex(folder.c_str(), &avail, &total, &freeAll) || ex(root.c_str(), &avail, &total, &freeAll)))
+    if ((ex(folder.c_str(), &avail, &total, &freeAll) || ex(root.c_str(), &avail, &total, &freeAll)))
       return static_cast<double>(avail.QuadPart);
     return 0;
   }
@@ -158,7 +159,8 @@ bool DeleteFiles(const std::string& mask, bool clearAttributes) {
   do {
     if (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) continue;
     any = true;
-    std::string file = dir + fd.cFileName;
+    std::string file = dir;
+    file += fd.cFileName;
     if (clearAttributes) SetFileAttributesA(file.c_str(), FILE_ATTRIBUTE_NORMAL);
     DeleteFileA(file.c_str());
   } while (FindNextFileA(h.get(), &fd));
@@ -169,15 +171,18 @@ bool DeleteTree(const std::string& folder, bool clearAttributes, FileProgressFn 
   if (folder.empty()) return false;
   const std::string f = NoTrailingBackslash(folder);
   const bool existed = DirExists(f);
-  DeleteFiles(f + "\\*.*", clearAttributes);
+  const std::string mask = f + "\\*.*";
+  DeleteFiles(mask, clearAttributes);
   WIN32_FIND_DATAA fd;
-  FindHandle h(FindFirstFileA((f + "\\*.*").c_str(), &fd));
+  FindHandle h(FindFirstFileA(mask.c_str(), &fd));
   if (h.ok()) {
     bool cancel = false;
     do {
       if (!(fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) continue;
       if (!lstrcmpA(fd.cFileName, ".") || !lstrcmpA(fd.cFileName, "..")) continue;
-      std::string sub = f + "\\" + fd.cFileName;
+      std::string sub = f;
+      sub += '\\';
+      sub += fd.cFileName;
       DeleteTree(sub, clearAttributes, nullptr);
       if (progress) progress(1, 0, 0, 0, 0, cancel);
       RemoveDirectoryA(sub.c_str());
@@ -189,11 +194,14 @@ bool DeleteTree(const std::string& folder, bool clearAttributes, FileProgressFn 
 
 bool EjectCD(const std::string& path) {
   if (path.empty()) return false;
-  char letter = UpperCase(path.substr(0, 1))[0];
+  char letter = path[0];
+  if (letter >= 'a' && letter <= 'z') letter = static_cast<char>(letter - 'a' + 'A');
   if (letter < 'A' || letter > 'Z') return false;
-  std::string root = std::string(1, letter) + ":\\";
-  if (GetDriveTypeA(root.c_str()) != DRIVE_CDROM) return false;
-  std::string dev = std::string("\\\\.\\") + letter + ":";
+  char root[] = "?:\\";
+  root[0] = letter;
+  if (GetDriveTypeA(root) != DRIVE_CDROM) return false;
+  std::string dev = "\\\\.\\?:";
+  dev[4] = letter;
   KernelHandle h(CreateFileA(dev.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
   DbgWriteLn("EjectCD-2: " + dev + " " + IntToStr(reinterpret_cast<intptr_t>(h.get())));
@@ -214,5 +222,8 @@ void DeleteMySelf(bool removeFolder) {
   SetCurrentDirectoryA(temp.c_str());
   WriteTextFile(batch, DeleteBatchText(exe, batch, removeFolder), 0, nullptr, false);
   // Quoted: a temporary folder with blanks would otherwise split the command.
-  WinExec(("\"" + batch + "\"").c_str(), SW_HIDE);
+  std::string command(1, '"');
+  command += batch;
+  command += '"';
+  WinExec(command.c_str(), SW_HIDE);
 }

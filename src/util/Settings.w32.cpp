@@ -110,8 +110,9 @@ std::string ReadRegString(const std::string& keyPath, const char* valueName, con
     return out;
   }
   // Stored text need not end in a zero byte: stop at the data's end as well.
-  size_t end = data.find('\0');
-  return end == std::string::npos ? data : data.substr(0, end);
+  const size_t end = data.find('\0');
+  if (end != std::string::npos) data.resize(end);
+  return data;
 }
 
 std::string ErrorCodeText(DWORD code, HMODULE messageSource) {

@@ -202,10 +202,14 @@ std::string ReplaceAllIfSafe(const std::string& text, const std::string& part, c
 std::string ReverseText(const std::string& text) { return std::string(text.rbegin(), text.rend()); }
 
 std::string ExpandEscapes(const std::string& text) {
-  std::string r = ReplaceAll(text, "\\\\n", "\r\n", false);
-  r = ReplaceAll(r, "\\\\t", "\t", false);
-  r = ReplaceAll(r, "<P>", "\r\n", true);
-  return ReplaceAll(r, "<T>", "\t", true);
+  static const struct {
+    const char* from;
+    const char* to;
+    bool ignoreCase;
+  } kEscapes[] = {{"\\\\n", "\r\n", false}, {"\\\\t", "\t", false}, {"<P>", "\r\n", true}, {"<T>", "\t", true}};
+  std::string r = text;
+  for (const auto& e : kEscapes) r = ReplaceAll(r, e.from, e.to, e.ignoreCase);
+  return r;
 }
 
 std::string UIntToStr(uint64_t v) {
@@ -231,12 +235,15 @@ bool TryStrToInt64(const std::string& s, int64_t& out) {
   bool neg = false;
   if (i < s.size() && (s[i] == '+' || s[i] == '-')) neg = s[i++] == '-';
   if (i == s.size()) return false;
-  const uint64_t limit = neg ? uint64_t(1) << 63 : (uint64_t(1) << 63) - 1;
+  // The limit is 2^63 for a negative number and 2^63 - 1 otherwise: both are
+  // 922337203685477580 tens and a last digit of 8 or 7.
+  const uint64_t tens = 922337203685477580ULL;
+  const unsigned lastDigit = neg ? 8 : 7;
   uint64_t v = 0;
   for (; i < s.size(); ++i) {
     if (s[i] < '0' || s[i] > '9') return false;
     const unsigned d = static_cast<unsigned>(s[i] - '0');
-    if (v > (limit - d) / 10) return false;
+    if (v > tens || (v == tens && d > lastDigit)) return false;
     v = v * 10 + d;
   }
   out = neg ? static_cast<int64_t>(0 - v) : static_cast<int64_t>(v);
@@ -307,8 +314,12 @@ static std::string FixedText(double v, int digits) {
       m /= 10;
       exp10++;
     }
-    r = UIntToStr(static_cast<uint64_t>(m + 0.5)) + std::string(static_cast<size_t>(exp10), '0');
-    if (digits > 0) r += "." + std::string(static_cast<size_t>(digits), '0');
+    r = UIntToStr(static_cast<uint64_t>(m + 0.5));
+    r.append(static_cast<size_t>(exp10), '0');
+    if (digits > 0) {
+      r += '.';
+      r.append(static_cast<size_t>(digits), '0');
+    }
   } else {
     // More whole digits than 20 significant ones: scientific form, d.ddd...E+NN.
     int exp10 = 0;
@@ -317,8 +328,10 @@ static std::string FixedText(double v, int digits) {
       m /= 10;
       exp10++;
     }
-    std::string mant = UIntToStr(static_cast<uint64_t>(m * 1e18 + 0.5));
-    r = mant.substr(0, 1) + "." + mant.substr(1) + "0E+" + ZeroPad(exp10, 2);
+    r = UIntToStr(static_cast<uint64_t>(m * 1e18 + 0.5));
+    r.insert(1, 1, '.');
+    r += "0E+";
+    r += ZeroPad(exp10, 2);
   }
   if (neg && r.find_first_not_of("0.") != std::string::npos) r.insert(0, 1, '-');
   return r;
@@ -373,6 +386,15 @@ std::string RandomText(int64_t low, int64_t high) { return IntToStr(RandomInt(lo
 std::string BoolText(bool b) { return b ? "TRUE" : "FALSE"; }
 
 char BoolDigit(bool b) { return b ? '1' : '0'; }
+
+// Written out: the C library's rounding routine is not needed for this.
+int64_t RoundToInt64(double x) {
+  int64_t n = static_cast<int64_t>(x);  // toward zero
+  const double frac = x - static_cast<double>(n);  // exact below 2^52; 0 above
+  if (frac >= 0.5) ++n;
+  else if (frac <= -0.5) --n;
+  return n;
+}
 
 int64_t Min64(int64_t a, int64_t b) { return a < b ? a : b; }
 
@@ -462,12 +484,24 @@ std::string ScrambleText(const std::string& text, bool scramble, bool hexForm) {
 }
 
 std::string DateTextDMY(const DateTime& d) {
-  return ZeroPad(d.day, 2) + "-" + SUB::Item("||JAN|FEB|MAR|APR|MAY|JUN|JUL|AUG|SEP|OCT|NOV|DEC|", d.month, "") +
-         "-" + ZeroPad(d.year, 4);
+  std::string t = ZeroPad(d.day, 2);
+  t += '-';
+  static const char kMonths[12][4] = {"JAN", "FEB", "MAR", "APR", "MAY", "JUN",
+                                      "JUL", "AUG", "SEP", "OCT", "NOV", "DEC"};
+  if (d.month >= 1 && d.month <= 12) t += kMonths[d.month - 1];
+  t += '-';
+  t += ZeroPad(d.year, 4);
+  return t;
 }
 
 std::string DateTimeText(const DateTime& d, char timeSep) {
-  return DateTextDMY(d) + " " + ZeroPad(d.hour, 2) + timeSep + ZeroPad(d.minute, 2) + timeSep + ZeroPad(d.second, 2);
+  std::string t = DateTextDMY(d);
+  const int clock[3] = {d.hour, d.minute, d.second};
+  for (int i = 0; i < 3; ++i) {
+    t += i == 0 ? ' ' : timeSep;
+    t += ZeroPad(clock[i], 2);
+  }
+  return t;
 }
 
 std::string ExtractFileName(const std::string& path) { return path.substr(NameStart(path)); }

@@ -57,6 +57,9 @@ std::string RandomText(int64_t low, int64_t high);
 int64_t RandomIntSeeded(int64_t low, int64_t high, uint64_t seed);
 std::string BoolText(bool b);
 char BoolDigit(bool b);
+// The nearest whole number, halves away from zero (as llround) for values
+// within the 64-bit range.
+int64_t RoundToInt64(double x);
 int64_t Min64(int64_t a, int64_t b);
 int64_t Max64(int64_t a, int64_t b);
 int64_t Clamp64(int64_t v, int64_t lo, int64_t hi);

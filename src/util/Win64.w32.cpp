@@ -2,8 +2,6 @@
 // version, screen and window look-ups, clock, responsive waits, safe loads.
 #include "util/Win64.h"
 
-#include <cmath>
-
 #include "util/Handles.h"
 #include "util/Process.h"
 #include "util/Settings.h"
@@ -121,32 +119,33 @@ bool IsWow64Capable() {
 
 // ---- Names ----
 
-std::string GetLoggedUserName() {
+namespace {
+std::string NameFrom(BOOL(WINAPI* get)(LPSTR, LPDWORD)) {
   char buf[256] = {0};
   DWORD n = sizeof(buf);
-  if (!GetUserNameA(buf, &n)) return std::string();
+  if (!get(buf, &n)) return std::string();
   return Trim(buf);
 }
+}  // namespace
 
-std::string GetComputerNameText() {
-  char buf[256] = {0};
-  DWORD n = sizeof(buf);
-  if (!GetComputerNameA(buf, &n)) return std::string();
-  return Trim(buf);
-}
+std::string GetLoggedUserName() { return NameFrom(GetUserNameA); }
+
+std::string GetComputerNameText() { return NameFrom(GetComputerNameA); }
 
 std::string WindowsVersionKey() {
   return IsWinNT() ? "HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion"
                    : "HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion";
 }
 
-std::string GetRegisteredOwner() {
-  return Trim(ReadRegString(WindowsVersionKey(), "RegisteredOwner", GetLoggedUserName(), IsWow64Capable()));
+namespace {
+std::string WindowsVersionValue(const char* name, const std::string& def) {
+  return Trim(ReadRegString(WindowsVersionKey(), name, def, IsWow64Capable()));
 }
+}  // namespace
 
-std::string GetRegisteredOrganization() {
-  return Trim(ReadRegString(WindowsVersionKey(), "RegisteredOrganization", "", IsWow64Capable()));
-}
+std::string GetRegisteredOwner() { return WindowsVersionValue("RegisteredOwner", GetLoggedUserName()); }
+
+std::string GetRegisteredOrganization() { return WindowsVersionValue("RegisteredOrganization", std::string()); }
 
 std::string GetAccountDomain(const std::string& account) {
   DWORD sidSize = 0, domainSize = 0;
@@ -291,7 +290,7 @@ int64_t MilliClock() {
   }
   LARGE_INTEGER c;
   if (g_msPerTick == 0 || !QueryPerformanceCounter(&c)) return static_cast<int64_t>(GetTickCount());
-  return static_cast<int64_t>(std::llround(static_cast<double>(c.QuadPart) * g_msPerTick));
+  return static_cast<int64_t>(RoundToInt64(static_cast<double>(c.QuadPart) * g_msPerTick));
 }
 
 bool PumpMessages() {

@@ -13,9 +13,6 @@ void AppendTwoDigits(std::string& out, int v) {
   out += static_cast<char>('0' + v % 10);
 }
 
-// The thread ID right-aligned in five columns; longer IDs are written whole.
-std::string PaddedId(uint32_t id) { return FitWidth(UIntToStr(id), 5, ' '); }
-
 bool IsNameDelimiter(char c) { return c == '\\' || c == '/' || c == ':'; }
 
 }  // namespace
@@ -26,31 +23,29 @@ std::string RunLogNameFor(const std::string& exePath) {
   std::string folder = exePath.substr(0, cut);
   std::string name = exePath.substr(cut);
   // Case-sensitive on purpose: the X_ copy is always made with a capital X.
-  if (name.compare(0, 2, "X_") != 0) name = "X_" + name;
+  if (name.compare(0, 2, "X_") != 0) name.insert(0, "X_");
   size_t dot = name.rfind('.');
   if (dot != std::string::npos) name.erase(dot);
   name += ".log";
   if (!folder.empty() && folder.back() != '\\' && folder.back() != '/') folder += '\\';
-  return folder + name;
+  folder += name;
+  return folder;
 }
 
 std::string FormatRunLogLine(const DateTime& now, char dateSep, char timeSep, uint32_t threadId,
                              const std::string& indent, std::string_view msg) {
   std::string line;
   line.reserve(32 + indent.size() + msg.size());
-  AppendTwoDigits(line, now.day);
-  line += dateSep;
-  AppendTwoDigits(line, now.month);
-  line += dateSep;
-  AppendTwoDigits(line, now.year % 100);
-  line += ' ';
-  AppendTwoDigits(line, now.hour);
-  line += timeSep;
-  AppendTwoDigits(line, now.minute);
-  line += timeSep;
-  AppendTwoDigits(line, now.second);
-  line += ' ';
-  line += PaddedId(threadId);
+  const int fields[6] = {now.day, now.month, now.year % 100, now.hour, now.minute, now.second};
+  const char after[6] = {dateSep, dateSep, ' ', timeSep, timeSep, ' '};
+  for (int i = 0; i < 6; ++i) {
+    AppendTwoDigits(line, fields[i]);
+    line += after[i];
+  }
+  // The thread ID right-aligned in five columns; longer IDs are written whole.
+  const std::string id = UIntToStr(threadId);
+  if (id.size() < 5) line.append(5 - id.size(), ' ');
+  line += id;
   line += indent;
   line += msg;
   line += "\r\n";

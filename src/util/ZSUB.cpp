@@ -92,10 +92,16 @@ std::string SUB::Value(const std::string& L, const std::string& key, const std::
                        const std::string& emptyDefault) {
   if (L.size() <= 2 || L.front() != L.back()) return missingDefault;
   const char d = L[0];
-  std::string needle = d + key;
+  std::string needle(1, d);
+  needle += key;
   if (needle.back() != '=' || key.empty()) needle += '=';
   // One blank after each delimiter and every blank before "=" are not part of a key.
-  std::string work = ReplaceAll(L, std::string(1, d) + " ", std::string(1, d), false);
+  std::string work;
+  work.reserve(L.size());
+  for (size_t i = 0; i < L.size(); ++i) {
+    work += L[i];
+    if (L[i] == d && i + 1 < L.size() && L[i + 1] == ' ') ++i;
+  }
   std::string::size_type b;
   while ((b = work.find(" =")) != std::string::npos) work.erase(b, 1);
   const int p = PosCI(needle, work);

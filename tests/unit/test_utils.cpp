@@ -2,8 +2,10 @@
 // of the corner cases their callers depend on.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "util/Utils.h"
 
@@ -212,6 +214,9 @@ TEST(NumberText, IntegerConversions) {
       {"9223372036854775808", false, 0},
       {"-9223372036854775809", false, 0},
       {"99999999999999999999", false, 0},
+      {"9223372036854775799", true, INT64_MAX - 8},    // the last tens, any last digit
+      {"9223372036854775817", false, 0},               // one ten beyond, small last digit
+      {"-0009223372036854775808", true, INT64_MIN},  // leading zeros do not count
       {"", false, 0},
       {"-", false, 0},
       {"12a", false, 0},
@@ -234,6 +239,17 @@ TEST(NumberText, IntegerConversions) {
   EXPECT_EQ(IntToStr(-7), "-7");
   EXPECT_EQ(IntToStr(0), "0");
   EXPECT_EQ(UIntToStr(UINT64_MAX), "18446744073709551615");
+  // Values around the 16-bit and 32-bit boundaries and a spread of others,
+  // against the standard library's digits.
+  std::vector<uint64_t> values = {0,          9,          10,          65535,         65536,         655359,
+                                  4294967295, 4294967296, 42949672960, 281474976710655, 281474976710656,
+                                  10000000000000000000ULL, 9999999999999999999ULL};
+  uint64_t x = 0x9E3779B97F4A7C15ULL;
+  for (int i = 0; i < 200; ++i) {
+    x = x * 6364136223846793005ULL + 1442695040888963407ULL;
+    values.push_back(x >> (i % 64));
+  }
+  for (uint64_t v : values) EXPECT_EQ(UIntToStr(v), std::to_string(v)) << v;
 }
 
 TEST(NumberText, ZeroPadAndFitWidth) {
@@ -346,6 +362,19 @@ TEST(NumberText, SmallHelpers) {
   EXPECT_EQ(Clamp64(5, 0, 3), 3);
   EXPECT_EQ(Clamp64(-5, 0, 3), 0);
   EXPECT_EQ(Clamp64(5, 10, 3), 3);  // lower bound first, then the upper one
+}
+
+TEST(NumberText, RoundToInt64MatchesLlround) {
+  const double values[] = {0.0,  0.49999999999999994, 0.5,   1.5,   2.5,          -0.5,         -1.5,
+                           -2.4, 1e15 + 0.5,          4.5e15, 9e18,  -9e18,        123456.789,   -0.0,
+                           1234567890123.4999,       1234567890123.5,     0.1 + 0.2,   4503599627370497.0};
+  for (double v : values) EXPECT_EQ(RoundToInt64(v), std::llround(v)) << v;
+  uint64_t x = 12345;
+  for (int i = 0; i < 500; ++i) {
+    x = x * 6364136223846793005ULL + 1442695040888963407ULL;
+    const double v = static_cast<double>(static_cast<int64_t>(x >> 12) - (int64_t(1) << 51)) / (1 << (i % 20));
+    EXPECT_EQ(RoundToInt64(v), std::llround(v)) << v;
+  }
 }
 
 TEST(HexNumbers, ParseNumber) {
@@ -486,6 +515,14 @@ TEST(DateText, DayMonthYearAndTime) {
     d.month = m;
     d.day = 1;
     EXPECT_EQ(DateTextDMY(d), std::string("01-") + months[m - 1] + "-2000");
+  }
+  // A month outside the calendar leaves its place empty.
+  for (int m : {0, 13, -1, 100}) {
+    DateTime d;
+    d.year = 2000;
+    d.month = m;
+    d.day = 1;
+    EXPECT_EQ(DateTextDMY(d), "01--2000") << m;
   }
 }
 

@@ -13,7 +13,9 @@ namespace {
 
 BOOL CALLBACK AddToList(HWND wnd, LPARAM lp) {
   auto& list = *reinterpret_cast<std::vector<WindowEntry>*>(lp);
-  WindowEntry e;
+  // Filled where it stays: no copy of its three texts.
+  list.emplace_back();
+  WindowEntry& e = list.back();
   DWORD pid = 0;
   e.threadId = GetWindowThreadProcessId(wnd, &pid);
   e.pid = pid;
@@ -21,7 +23,6 @@ BOOL CALLBACK AddToList(HWND wnd, LPARAM lp) {
   e.className = GetWindowClassText(wnd);
   e.title = GetWindowTitleText(wnd);
   e.visible = IsWindowVisible(wnd) != 0;
-  list.push_back(e);
   return TRUE;
 }
 

@@ -93,25 +93,6 @@ MsgSize MsgMeasure(const std::vector<int>& lineWidths, int lineHeight) {
   return s;
 }
 
-MsgSize MsgMeasureText(const std::string& text, int lineHeight,
-                       const std::function<int(const std::string&)>& extent) {
-  std::vector<int> widths;
-  for (const std::string& line : MsgMeasureLines(text)) widths.push_back(extent(line));
-  return MsgMeasure(widths, lineHeight);
-}
-
-int MsgBoldWidthSearch(int w, int h, const std::function<MsgSize(int width)>& resize) {
-  int widest = w;
-  for (int i = 0; i <= 20; ++i) {
-    const int width = w + 10 * i;
-    const MsgSize asked = resize(width);
-    if (asked.h <= h) return width;
-    widest = std::max(widest, asked.w);
-  }
-  resize(widest + 10);
-  return widest + 10;
-}
-
 MsgSize MsgBoxOuterSize(int ctlW, int ctlH, const MsgFrameMetrics& m) {
   const int margin = ctlW < 200 ? 64 : 32;
   const int vmargin = ctlH < 39 ? 45 : 32;

@@ -2,7 +2,6 @@
 // measurement arithmetic, box and control geometry, buttons, focus, accelerators.
 #pragma once
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -57,13 +56,31 @@ struct MsgSize {
 // W = widest line + 10, at most 600; every line adds (width div 600 + 1) lines of
 // height: a line wider than 600 pixels wraps in the control.
 MsgSize MsgMeasure(const std::vector<int>& lineWidths, int lineHeight);
-// Lines of `text` measured with `extent` (pixel width of one line).
-MsgSize MsgMeasureText(const std::string& text, int lineHeight,
-                       const std::function<int(const std::string&)>& extent);
+// Lines of `text` measured with `extent` (pixel width of one line: int(const std::string&)).
+// The callables are template parameters: the box calls each with one lambda,
+// and a std::function would add its type-erasure code for nothing.
+template <typename Extent>
+MsgSize MsgMeasureText(const std::string& text, int lineHeight, const Extent& extent) {
+  std::vector<int> widths;
+  for (const std::string& line : MsgMeasureLines(text)) widths.push_back(extent(line));
+  return MsgMeasure(widths, lineHeight);
+}
 // The width search for a text with bold runs: bold is wider than the measured
 // normal text, so widen the control in steps of 10 until the height it asks for
-// (returned by `resize` for a width) is at most `h`. Returns the final width.
-int MsgBoldWidthSearch(int w, int h, const std::function<MsgSize(int width)>& resize);
+// (returned by `resize` for a width: MsgSize(int width)) is at most `h`.
+// Returns the final width.
+template <typename Resize>
+int MsgBoldWidthSearch(int w, int h, const Resize& resize) {
+  int widest = w;
+  for (int i = 0; i <= 20; ++i) {
+    const int width = w + 10 * i;
+    const MsgSize asked = resize(width);
+    if (asked.h <= h) return width;
+    if (asked.w > widest) widest = asked.w;
+  }
+  resize(widest + 10);
+  return widest + 10;
+}
 
 // ---- Geometry ----
 struct MsgFrameMetrics {

@@ -53,11 +53,18 @@ std::string ShortForm(const std::string& path) {
   return n > 0 && n < MAX_PATH ? std::string(buf, n) : std::string();
 }
 
-ProcessFacts FactsOf(const std::string& image) {
+// Does the process whose executable the system reports as image match?
+bool ImageMatches(const std::string& path, const std::string& shortPath, const std::string& image,
+                  bool byPathOnly) {
   ProcessFacts f;
   f.image = image;
   if (ExtractFileName(image).size() != image.size()) f.imageShort = ShortForm(image);
-  return f;
+  return ProcessMatchesPath(path, shortPath, f, byPathOnly);
+}
+
+// The same by the process's image path: only that file counts.
+bool PidMatchesPath(const std::string& path, const std::string& shortPath, uint32_t pid) {
+  return ImageMatches(path, shortPath, ProcessImagePath(pid), true);
 }
 
 // Every process identifier; the buffer grows until the list fits.
@@ -139,7 +146,7 @@ uint32_t FindPidBySnapshot(const std::string& rawPath, bool byPathOnly) {
       const std::string full = ProcessImagePath(pe.th32ProcessID);
       if (!full.empty()) image = full;
     }
-    if (ProcessMatchesPath(path, shortPath, FactsOf(image), byPathOnly)) found = pe.th32ProcessID;
+    if (ImageMatches(path, shortPath, image, byPathOnly)) found = pe.th32ProcessID;
   }
   CloseHandle(snap);
   return found;
@@ -162,8 +169,7 @@ uint32_t FindPidByModules(const std::string& rawPath, bool byPathOnly) {
       ps.baseName(h, first, base, 256);
     }
     CloseHandle(h);
-    ProcessFacts f = FactsOf(full[0] ? std::string(full) : std::string(base));
-    if (ProcessMatchesPath(path, shortPath, f, byPathOnly)) return ids[i];
+    if (ImageMatches(path, shortPath, full[0] ? full : base, byPathOnly)) return ids[i];
   }
   return 0;
 }
@@ -177,7 +183,7 @@ uint32_t FindPidByWindows(const std::string& rawPath, bool byPathOnly) {
     const WindowEntry& w = list[i];
     if (!SameFileName(w.exeName, path) && !SameFileName(w.exeName, shortPath)) continue;
     // Same file name only; the caller who names one file gets only that file.
-    if (byPathOnly && !ProcessMatchesPath(path, shortPath, FactsOf(ProcessImagePath(w.pid)), true)) continue;
+    if (byPathOnly && !PidMatchesPath(path, shortPath, w.pid)) continue;
     return w.pid;
   }
   return 0;
@@ -202,7 +208,7 @@ uint32_t FindPidByTaskList(const std::string& rawPath, bool byPathOnly) {
   }
   const std::string shortPath = byPathOnly ? ShortForm(path) : std::string();
   for (uint32_t pid : TaskListPidsFor(rows, path)) {
-    if (!byPathOnly || ProcessMatchesPath(path, shortPath, FactsOf(ProcessImagePath(pid)), true)) return pid;
+    if (!byPathOnly || PidMatchesPath(path, shortPath, pid)) return pid;
   }
   return 0;
 }

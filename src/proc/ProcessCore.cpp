@@ -8,9 +8,16 @@ namespace {
 
 bool HasFolderPart(const std::string& path) { return ExtractFileName(path).size() != path.size(); }
 
+// Empty or blanks only: what Trim leaves empty, without building the copy.
+bool NoText(const std::string& s) {
+  for (char c : s)
+    if (static_cast<unsigned char>(c) > ' ') return false;
+  return true;
+}
+
 // A missing 8.3 form stands for "no comparison": two of them are not equal.
 bool SameShortForm(const std::string& a, const std::string& b) {
-  return !Trim(a).empty() && !Trim(b).empty() && SameTrimmedText(a, b);
+  return !NoText(a) && !NoText(b) && SameTrimmedText(a, b);
 }
 
 }  // namespace
@@ -21,11 +28,12 @@ std::string CleanProcessPath(const std::string& path) {
 
 bool ProcessMatchesPath(const std::string& path, const std::string& pathShort, const ProcessFacts& facts,
                         bool byPathOnly) {
-  if (Trim(path).empty() || Trim(facts.image).empty()) return false;
+  const std::string image = Trim(facts.image);
+  if (NoText(path) || image.empty()) return false;
   // Only a full image path can prove which file a process runs.
-  if (byPathOnly && !HasFolderPart(Trim(facts.image))) return false;
-  if (SameTrimmedText(facts.image, path)) return true;
-  if (!byPathOnly && SameTrimmedText(ExtractFileName(Trim(facts.image)), path)) return true;
+  if (byPathOnly && !HasFolderPart(image)) return false;
+  if (SameTrimmedText(image, path)) return true;
+  if (!byPathOnly && SameTrimmedText(ExtractFileName(image), path)) return true;
   return SameShortForm(facts.imageShort, pathShort);
 }
 

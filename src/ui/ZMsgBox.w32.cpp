@@ -285,7 +285,7 @@ void PlaceBox(const std::string& shown) {
                            GetSystemMetrics(SM_CYCAPTION)};
   const MsgSize size = MsgBoxOuterSize(tr.right - tr.left, tr.bottom - tr.top, fm);
   POINT at = CenterInWorkArea(size.w, size.h);
-  if (Pos(DevQuestion, shown) > 0 && DevSwitchOn()) {
+  if (shown.find(DevQuestion) != std::string::npos && DevSwitchOn()) {
     at.x += 150;
     at.y += 150;
   }
@@ -342,8 +342,11 @@ int OpenBox(HWND owner, const std::string& shown, const std::string& caption, co
   return result;
 }
 
-std::string OrDefault(const std::string& value, const char* list, int item) {
-  return value.empty() ? SUB::Item(list, item, "") : value;
+// The four standard boxes: an empty caption or button list takes the default one.
+int StandardBox(uintptr_t owner, const std::string& text, const std::string& caption, int captionItem,
+                const std::string& buttonList, int charset, uint32_t flags, uint32_t timeoutMs) {
+  return ShowMsgBox(owner, text, caption.empty() ? SUB::Item(MsgBoxDefaultCaptions, captionItem, "") : caption,
+                    buttonList.empty() ? MsgBoxDefaultButtons : buttonList, charset, flags, timeoutMs);
 }
 
 }  // namespace
@@ -375,26 +378,20 @@ int ShowMsgBox(uintptr_t owner, const std::string& text, const std::string& capt
 
 void ErrorMsg(uintptr_t owner, const std::string& text, const std::string& caption, const std::string& buttonList,
               int charset) {
-  ShowMsgBox(owner, text, OrDefault(caption, MsgBoxDefaultCaptions, 0),
-             buttonList.empty() ? MsgBoxDefaultButtons : buttonList, charset, MB_OK | MB_ICONHAND, 0);
+  StandardBox(owner, text, caption, 0, buttonList, charset, MB_OK | MB_ICONHAND, 0);
 }
 
 void AttentionMsg(uintptr_t owner, const std::string& text, const std::string& caption,
                   const std::string& buttonList, int charset, uint32_t timeoutMs) {
-  ShowMsgBox(owner, text, OrDefault(caption, MsgBoxDefaultCaptions, 1),
-             buttonList.empty() ? MsgBoxDefaultButtons : buttonList, charset, MB_OK | MB_ICONEXCLAMATION, timeoutMs);
+  StandardBox(owner, text, caption, 1, buttonList, charset, MB_OK | MB_ICONEXCLAMATION, timeoutMs);
 }
 
 bool AskYesNo(uintptr_t owner, const std::string& text, const std::string& caption, const std::string& buttonList,
               int charset, uint32_t timeoutMs) {
-  return ShowMsgBox(owner, text, OrDefault(caption, MsgBoxDefaultCaptions, 2),
-                    buttonList.empty() ? MsgBoxDefaultButtons : buttonList, charset, MB_YESNO | MB_ICONQUESTION,
-                    timeoutMs) == IDYES;
+  return StandardBox(owner, text, caption, 2, buttonList, charset, MB_YESNO | MB_ICONQUESTION, timeoutMs) == IDYES;
 }
 
 bool AskOkCancel(uintptr_t owner, const std::string& text, const std::string& caption,
                  const std::string& buttonList, int charset) {
-  return ShowMsgBox(owner, text, OrDefault(caption, MsgBoxDefaultCaptions, 2),
-                    buttonList.empty() ? MsgBoxDefaultButtons : buttonList, charset, MB_OKCANCEL | MB_ICONQUESTION,
-                    0) == IDOK;
+  return StandardBox(owner, text, caption, 2, buttonList, charset, MB_OKCANCEL | MB_ICONQUESTION, 0) == IDOK;
 }

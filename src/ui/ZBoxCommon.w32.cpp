@@ -24,10 +24,13 @@ BoxText CreateBoxText(HWND parent, bool richOk, DWORD style, DWORD exStyle, cons
   HINSTANCE inst = GetModuleHandleA(nullptr);
   const DWORD fullStyle = WS_CHILD | WS_VISIBLE | style;
   const int w = at.right - at.left, h = at.bottom - at.top;
-  if (richOk) t.wnd = CreateWindowExA(exStyle, "RICHEDIT", "", fullStyle, at.left, at.top, w, h, parent, nullptr, inst, nullptr);
-  t.rich = t.wnd != nullptr;
-  if (!t.wnd) t.wnd = CreateWindowExA(exStyle, "EDIT", "", fullStyle, at.left, at.top, w, h, parent, nullptr, inst, nullptr);
-  if (!t.wnd) return t;
+  // The RichEdit first (when allowed), the plain control when that fails.
+  for (int plain = richOk ? 0 : 1; plain < 2 && !t.wnd; ++plain) {
+    t.rich = !plain;
+    t.wnd = CreateWindowExA(exStyle, plain ? "EDIT" : "RICHEDIT", "", fullStyle, at.left, at.top, w, h, parent,
+                            nullptr, inst, nullptr);
+  }
+  if (!t.wnd) return t;  // rich is false: the plain control was tried last
   if (t.rich) SendMessageA(t.wnd, EM_SETEVENTMASK, 0, richEvents);
   SendMessageA(t.wnd, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
   if (t.rich) SendMessageA(t.wnd, EM_SETBKGNDCOLOR, 0, GetSysColor(COLOR_WINDOW));

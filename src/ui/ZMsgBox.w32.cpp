@@ -98,6 +98,7 @@ void FocusButton(int index) {
 // message was taken.
 bool KeyboardFilter(const MSG& msg) {
   if (Box.buttonCount == 0) return false;
+  int hit = -1;
   if (msg.message == WM_KEYDOWN) {
     switch (msg.wParam) {
       case VK_LEFT:
@@ -109,27 +110,18 @@ bool KeyboardFilter(const MSG& msg) {
       case VK_DOWN:
         FocusButton(FocusedButton() + 1);
         return true;
-      case VK_RETURN: {
-        const int f = FocusedButton();
-        if (f < 0) return false;
-        Decide(ButtonCode(f));
-        return true;
-      }
-      default: {
-        const int hit = MsgAccelButton(static_cast<int>(msg.wParam), Box.captions);
-        if (hit < 0) return false;
-        Decide(ButtonCode(hit));
-        return true;
-      }
+      case VK_RETURN:
+        hit = FocusedButton();
+        break;
+      default:
+        hit = MsgAccelButton(static_cast<int>(msg.wParam), Box.captions);
     }
+  } else if (msg.message == WM_CHAR) {
+    hit = MsgCharButton(static_cast<char>(msg.wParam), Box.captions);
   }
-  if (msg.message == WM_CHAR) {
-    const int hit = MsgCharButton(static_cast<char>(msg.wParam), Box.captions);
-    if (hit < 0) return false;
-    Decide(ButtonCode(hit));
-    return true;
-  }
-  return false;
+  if (hit < 0) return false;
+  Decide(ButtonCode(hit));
+  return true;
 }
 
 LRESULT CALLBACK BoxProc(HWND wnd, UINT msg, WPARAM wp, LPARAM lp) {

@@ -4,6 +4,7 @@
 
 #include <tlhelp32.h>
 
+#include <cstring>
 #include <vector>
 
 #include "proc/ExecPipe.h"
@@ -72,7 +73,7 @@ std::vector<DWORD> AllProcessIds() {
   std::vector<DWORD> ids;
   if (!Psapi().enumProcesses) return ids;
   for (DWORD bytes = 1024; bytes <= 4 * 1024 * 1024; bytes += 1024) {
-    ids.assign(bytes / sizeof(DWORD), 0);
+    ids.resize(bytes / sizeof(DWORD));  // the call overwrites what it reports
     DWORD got = 0;
     if (!Psapi().enumProcesses(ids.data(), bytes, &got)) break;
     if (got < bytes) {
@@ -193,17 +194,19 @@ uint32_t FindPidByTaskList(const std::string& rawPath, bool byPathOnly) {
   const std::string path = CleanProcessPath(rawPath);
   if (path.empty()) return 0;
   // From the system folder only: a "tasklist.exe" beside the program is not ours to run.
-  char sys[MAX_PATH + 1] = {0};
-  UINT n = GetSystemDirectoryA(sys, MAX_PATH);
-  std::string program = n > 0 && n < MAX_PATH ? std::string(sys, n) : std::string();
-  if (!program.empty() && program.back() != '\\') program += '\\';
-  program += "tasklist.exe";
+  char program[MAX_PATH + 16] = {0};
+  UINT n = GetSystemDirectoryA(program, MAX_PATH);
+  if (n == 0 || n >= MAX_PATH) n = 0;
+  else if (program[n - 1] != '\\') program[n++] = '\\';
+  memcpy(program + n, "tasklist.exe", sizeof("tasklist.exe"));
   std::string err, out;
   uint32_t code = 0;
   RunConsoleCommand(program, "/FO csv", SW_HIDE, nullptr, nullptr, 1, err, out, code);
   const std::vector<TaskListRow> rows = ParseTaskList(out);
   if (rows.empty()) {
-    DbgPidLn(" tasklist gave no rows (exit " + IntToStr(code) + "); window lookup instead");
+    std::string line = " tasklist gave no rows (exit " + IntToStr(code);
+    line += "); window lookup instead";
+    DbgPidLn(line);
     return FindPidByWindows(path, byPathOnly);
   }
   const std::string shortPath = byPathOnly ? ShortForm(path) : std::string();
@@ -274,8 +277,11 @@ bool QuitProcessWindow(const std::string& path, bool byPathOnly) {
 bool TerminateProcessByPath(const std::string& rawPath, bool byPathOnly) {
   const std::string path = CleanProcessPath(rawPath);
   const uint32_t pid = FindPidForAction(path, byPathOnly);
-  DbgWriteLn("PID=" + UIntToStr(pid) + "\t   Exists=" + (FileExists(path) ? "TRUE" : "FALSE") + "\t  >" + path +
-             "<");
+  std::string line = "PID=" + UIntToStr(pid);
+  line += FileExists(path) ? "\t   Exists=TRUE\t  >" : "\t   Exists=FALSE\t  >";
+  line += path;
+  line += '<';
+  DbgWriteLn(line);
   if (pid == 0) return false;
   HANDLE h = OpenProcess(PROCESS_TERMINATE, FALSE, pid);
   if (!h) return false;

@@ -2,8 +2,6 @@
 // functions are bound at run time from the system folder's PSAPI.
 #include "proc/Process.h"
 
-#include <tlhelp32.h>
-
 #include <cstring>
 #include <vector>
 
@@ -133,23 +131,18 @@ uint32_t FindPidBySnapshot(const std::string& rawPath, bool byPathOnly) {
   const std::string path = CleanProcessPath(rawPath);
   if (path.empty()) return 0;
   const std::string shortPath = ShortForm(path);
-  HANDLE snap = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
-  if (snap == INVALID_HANDLE_VALUE) return 0;
   uint32_t found = 0;
-  PROCESSENTRY32 pe = {};
-  pe.dwSize = sizeof(pe);
-  for (BOOL ok = Process32First(snap, &pe); ok; ok = Process32Next(snap, &pe)) {
-    std::string image = pe.szExeFile;
+  for (const auto& entry : SnapshotNames()) {
+    std::string image = entry.second;
     // The NT line stores only a file name here; the full path is read from
     // the process where the names agree (the Win9x line stores the path).
     if (ExtractFileName(image).size() == image.size() &&
         (SameFileName(image, path) || SameFileName(image, shortPath))) {
-      const std::string full = ProcessImagePath(pe.th32ProcessID);
+      const std::string full = ProcessImagePath(entry.first);
       if (!full.empty()) image = full;
     }
-    if (ImageMatches(path, shortPath, image, byPathOnly)) found = pe.th32ProcessID;
+    if (ImageMatches(path, shortPath, image, byPathOnly)) found = entry.first;
   }
-  CloseHandle(snap);
   return found;
 }
 

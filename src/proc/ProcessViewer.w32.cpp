@@ -26,10 +26,7 @@ BOOL CALLBACK AddToList(HWND wnd, LPARAM lp) {
   return TRUE;
 }
 
-// Process identifier and executable field of every process snapshot entry.
-// A list rather than a map: a few hundred entries searched once per window
-// cost nothing, and the tree code would be the stub's only use of it.
-using PidNames = std::vector<std::pair<uint32_t, std::string>>;
+}  // namespace
 
 PidNames SnapshotNames() {
   PidNames names;
@@ -42,6 +39,8 @@ PidNames SnapshotNames() {
   CloseHandle(snap);
   return names;
 }
+
+namespace {
 
 // The last entry of a process identifier, as a map filled in order keeps it.
 const std::string* NameOf(const PidNames& names, uint32_t pid) {

@@ -24,6 +24,19 @@ BoxText CreateBoxText(HWND parent, bool richOk, DWORD style, DWORD exStyle, cons
 // take the dialog colour; true (with the brush in `result`) when `lp` is `text`.
 bool BoxTextColor(HWND text, WPARAM wp, LPARAM lp, LRESULT& result);
 
+// The swiss-family font of the boxes: cell height in pixels (negative:
+// character height), charset and face; all other attributes the defaults.
+HFONT BoxFont(int height, int charset, const char* faceName);
+
+// A push button of a box with the box font; `code` is kept as its user data.
+// nullptr when it could not be created.
+HWND CreateBoxButton(HWND parent, const char* caption, int x, int y, int w, int h, int id, HFONT font,
+                     LONG_PTR code);
+
+// Registers the window class of a box (arrow cursor, dialog-face background,
+// redrawn on resize, double clicks); the box unregisters it when it closes.
+void RegisterBoxClass(const char* className, WNDPROC proc, HINSTANCE inst);
+
 // A WM_QUIT that arrived while a box was open: the box stays until answered
 // and the caller posts the request again afterwards.
 struct BoxQuit {

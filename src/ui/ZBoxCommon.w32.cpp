@@ -44,6 +44,31 @@ bool BoxTextColor(HWND text, WPARAM wp, LPARAM lp, LRESULT& result) {
   return true;
 }
 
+HFONT BoxFont(int height, int charset, const char* faceName) {
+  return CreateFontA(height, 0, 0, 0, 0, 0, 0, 0, static_cast<DWORD>(charset), 0, 0, 0, FF_SWISS, faceName);
+}
+
+HWND CreateBoxButton(HWND parent, const char* caption, int x, int y, int w, int h, int id, HFONT font,
+                     LONG_PTR code) {
+  HWND b = CreateWindowExA(0, "BUTTON", caption, WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, x, y, w, h, parent,
+                           reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), GetModuleHandleA(nullptr), nullptr);
+  if (!b) return nullptr;
+  SendMessageA(b, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+  SetWindowLongPtrA(b, GWLP_USERDATA, code);
+  return b;
+}
+
+void RegisterBoxClass(const char* className, WNDPROC proc, HINSTANCE inst) {
+  WNDCLASSA wc = {};
+  wc.style = CS_HREDRAW | CS_VREDRAW | CS_DBLCLKS;
+  wc.lpfnWndProc = proc;
+  wc.hInstance = inst;
+  wc.hCursor = LoadCursorA(nullptr, IDC_ARROW);
+  wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
+  wc.lpszClassName = className;
+  RegisterClassA(&wc);
+}
+
 void RunBoxLoop(HWND box, const bool& destroyed, bool (*filter)(const MSG&), BoxQuit& quit) {
   MSG msg;
   while (!destroyed) {

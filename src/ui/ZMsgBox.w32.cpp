@@ -259,12 +259,9 @@ void CreateButtons(const std::string& buttonList) {
   for (int i = 0; i < n && i < 3; ++i) {
     const std::string caption = SUB::Item(buttonList, defs[i].item, "");
     const MsgRect r = MsgButtonRect(rc.right, rc.bottom, i, n);
-    HWND b = CreateWindowExA(0, "BUTTON", caption.c_str(), WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, r.x, r.y, r.w,
-                             r.h, Box.box, reinterpret_cast<HMENU>(static_cast<INT_PTR>(100 + i)),
-                             GetModuleHandleA(nullptr), nullptr);
+    HWND b = CreateBoxButton(Box.box, caption.c_str(), r.x, r.y, r.w, r.h, 100 + i, static_cast<HFONT>(Box.font.get()),
+                             defs[i].code);
     if (!b) continue;
-    SendMessageA(b, WM_SETFONT, reinterpret_cast<WPARAM>(Box.font.get()), FALSE);
-    SetWindowLongPtrA(b, GWLP_USERDATA, defs[i].code);
     Box.buttons[Box.buttonCount++] = b;
     Box.captions.push_back(caption);
   }
@@ -302,18 +299,10 @@ int OpenBox(HWND owner, const std::string& shown, const std::string& caption, co
   Box.captions.clear();
   Box.askedW = Box.askedH = 0;
   Box.iconId = MsgIconId(flags);
-  Box.font.Reset(CreateFontA(-PointsToPixels(BoxPointSize), 0, 0, 0, 0, 0, 0, 0, static_cast<DWORD>(BoxCharset), 0,
-                             0, 0, FF_SWISS, BoxFaceName.c_str()));
+  Box.font.Reset(BoxFont(-PointsToPixels(BoxPointSize), BoxCharset, BoxFaceName.c_str()));
   HMODULE boxLib = KeepRichEditLoaded();
   HINSTANCE inst = GetModuleHandleA(nullptr);
-  WNDCLASSA wc = {};
-  wc.style = CS_HREDRAW | CS_VREDRAW | CS_DBLCLKS;
-  wc.lpfnWndProc = BoxProc;
-  wc.hInstance = inst;
-  wc.hCursor = LoadCursorA(nullptr, IDC_ARROW);
-  wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
-  wc.lpszClassName = BoxClassName;
-  RegisterClassA(&wc);
+  RegisterBoxClass(BoxClassName, BoxProc, inst);
   Box.box = CreateWindowExA(WS_EX_DLGMODALFRAME | WS_EX_TOPMOST, BoxClassName, caption.c_str(),
                             WS_VISIBLE | WS_CAPTION | WS_SYSMENU, -100, -100, 10, 10, owner, nullptr, inst, nullptr);
   if (Box.box) {

@@ -103,26 +103,30 @@ WinFamily CurrentWinFamily() {
 }
 
 std::string ProcessImagePath(uint32_t pid) {
-  if (pid == 0) return std::string();
   char buf[MAX_PATH * 2] = {0};
-  // The image name query reads 64-bit processes from a 32-bit one too.
-  auto query = BindProc<QueryImageNameFn>(GetModuleHandleA("kernel32.dll"), "QueryFullProcessImageNameA");
-  if (query) {
-    HANDLE h = OpenProcess(kQueryLimited, FALSE, pid);
-    if (!h) h = OpenProcess(PROCESS_QUERY_INFORMATION, FALSE, pid);
-    if (h) {
-      DWORD n = sizeof(buf) - 1;
-      BOOL ok = query(h, 0, buf, &n);
-      CloseHandle(h);
-      if (ok && n > 0) return std::string(buf, n);
+  DWORD n = 0;  // characters of buf that hold the path
+  if (pid != 0) {
+    // The image name query reads 64-bit processes from a 32-bit one too.
+    auto query = BindProc<QueryImageNameFn>(GetModuleHandleA("kernel32.dll"), "QueryFullProcessImageNameA");
+    if (query) {
+      HANDLE h = OpenProcess(kQueryLimited, FALSE, pid);
+      if (!h) h = OpenProcess(PROCESS_QUERY_INFORMATION, FALSE, pid);
+      if (h) {
+        DWORD got = sizeof(buf) - 1;
+        if (query(h, 0, buf, &got) && got > 0) n = got;
+        CloseHandle(h);
+      }
+    }
+    if (n == 0 && Psapi().fileName) {
+      HANDLE h = OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE, pid);
+      if (h) {
+        n = Psapi().fileName(h, nullptr, buf, sizeof(buf) - 1);
+        if (n >= sizeof(buf)) n = 0;
+        CloseHandle(h);
+      }
     }
   }
-  if (!Psapi().fileName) return std::string();
-  HANDLE h = OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE, pid);
-  if (!h) return std::string();
-  DWORD n = Psapi().fileName(h, nullptr, buf, sizeof(buf) - 1);
-  CloseHandle(h);
-  return std::string(buf, n < sizeof(buf) ? n : 0);
+  return std::string(buf, n);
 }
 
 // ---- Lookups ----

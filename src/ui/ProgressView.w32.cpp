@@ -4,6 +4,7 @@
 
 #include <commctrl.h>
 
+#include "ui/ZBoxCommon.h"
 #include "util/Handles.h"
 #include "util/Win64.h"
 
@@ -41,7 +42,7 @@ void CreateProgressControls(HWND wnd, bool rtl) {
   g_status = Control("Static", WS_VISIBLE, rtl ? 122 : 70, 20, 340, 18);
   g_progress = Control(PROGRESS_CLASSA, WS_VISIBLE, 70, 38, 392, 13);
   g_activity = Control(PROGRESS_CLASSA, 0, rtl ? 70 : 416, 20, 46, 13);
-  g_statusFont.Reset(CreateFontA(-11, 0, 0, 0, 0, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, "Tahoma"));
+  g_statusFont.Reset(BoxFont(-11, DEFAULT_CHARSET, "Tahoma", 0));
   SendMessageA(g_status, WM_SETFONT, WPARAM(g_statusFont.get()), TRUE);
 }
 
@@ -78,7 +79,7 @@ void SetStatusText(const std::string& text, const std::string& faceName, int siz
   SetWindowLongA(g_status, GWL_EXSTYLE, rtl ? 0x2000 : 0);
   SetWindowLongA(g_status, GWL_STYLE, rtl ? 0x50000002 : 0x50000000);
   // The control takes the new font before the old one is freed.
-  GdiObject font(CreateFontA(-PointsToPixels(size), 0, 0, 0, 0, 0, 0, 0, DWORD(charset), 0, 0, 0, 0, faceName.c_str()));
+  GdiObject font(BoxFont(-PointsToPixels(size), charset, faceName.c_str(), 0));
   SendMessageA(g_status, WM_SETFONT, WPARAM(font.get()), TRUE);
   g_statusFont = static_cast<GdiObject&&>(font);
   SetWindowTextA(g_status, text.c_str());

@@ -1,5 +1,6 @@
 // What the two boxes of this folder share: the RichEdit library, the read-only
-// text control with its plain fallback, the modal loop and painting helpers.
+// text control with its plain fallback, the modal loop and painting helpers;
+// the progress display takes its fonts from here too.
 #pragma once
 #include <windows.h>
 
@@ -24,9 +25,10 @@ BoxText CreateBoxText(HWND parent, bool richOk, DWORD style, DWORD exStyle, cons
 // take the dialog colour; true (with the brush in `result`) when `lp` is `text`.
 bool BoxTextColor(HWND text, WPARAM wp, LPARAM lp, LRESULT& result);
 
-// The swiss-family font of the boxes: cell height in pixels (negative:
-// character height), charset and face; all other attributes the defaults.
-HFONT BoxFont(int height, int charset, const char* faceName);
+// The font of the boxes (swiss family) and of the progress display (any
+// family): cell height in pixels (negative: character height), charset and
+// face; all other attributes the defaults.
+HFONT BoxFont(int height, int charset, const char* faceName, DWORD family = FF_SWISS);
 
 // A push button of a box with the box font; `code` is kept as its user data.
 // nullptr when it could not be created.

@@ -44,8 +44,8 @@ bool BoxTextColor(HWND text, WPARAM wp, LPARAM lp, LRESULT& result) {
   return true;
 }
 
-HFONT BoxFont(int height, int charset, const char* faceName) {
-  return CreateFontA(height, 0, 0, 0, 0, 0, 0, 0, static_cast<DWORD>(charset), 0, 0, 0, FF_SWISS, faceName);
+HFONT BoxFont(int height, int charset, const char* faceName, DWORD family) {
+  return CreateFontA(height, 0, 0, 0, 0, 0, 0, 0, static_cast<DWORD>(charset), 0, 0, 0, family, faceName);
 }
 
 HWND CreateBoxButton(HWND parent, const char* caption, int x, int y, int w, int h, int id, HFONT font,

@@ -121,15 +121,24 @@ MsgRect MsgButtonRect(int cw, int ch, int index, int count) {
 }
 
 std::vector<MsgButtonDef> MsgButtonSet(uint32_t flags) {
-  switch (flags & MsgBoxButtonSetMask) {
-    case 0: return {{0, 1}};
-    case 1: return {{0, 1}, {1, 2}};
-    case 2: return {{4, 3}, {5, 4}, {6, 5}};
-    case 3: return {{2, 6}, {3, 7}, {1, 2}};
-    case 4: return {{2, 6}, {3, 7}};
-    case 5: return {{5, 4}, {1, 2}};
-    default: return {};
+  // Per set: the count, then (list item, result code) of each button.
+  static const uint8_t kSets[6][7] = {
+      {1, 0, 1},             // OK
+      {2, 0, 1, 1, 2},       // OK, Cancel
+      {3, 4, 3, 5, 4, 6, 5}, // Abort, Retry, Ignore
+      {3, 2, 6, 3, 7, 1, 2}, // Yes, No, Cancel
+      {2, 2, 6, 3, 7},       // Yes, No
+      {2, 5, 4, 1, 2},       // Retry, Cancel
+  };
+  const uint32_t set = flags & MsgBoxButtonSetMask;
+  if (set >= 6) return {};
+  const uint8_t* row = kSets[set];
+  std::vector<MsgButtonDef> defs(row[0]);
+  for (MsgButtonDef& d : defs) {
+    d.item = *++row;
+    d.code = *++row;
   }
+  return defs;
 }
 
 int MsgIconId(uint32_t flags) {

@@ -55,25 +55,7 @@ uint32_t MsgFlagsForCharset(uint32_t flags, int charset) {
 
 std::vector<std::string> MsgMeasureLines(const std::string& text) {
   std::vector<std::string> lines;
-  if (text.empty()) {
-    lines.push_back(" ");
-    return lines;
-  }
-  std::string cur;
-  bool open = false;  // a line has begun that no break has closed yet
-  for (size_t i = 0; i < text.size(); ++i) {
-    const char c = text[i];
-    if (c == '\r' || c == '\n') {
-      lines.push_back(cur);
-      cur.clear();
-      open = false;
-      if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
-    } else {
-      cur += c;
-      open = true;
-    }
-  }
-  if (open) lines.push_back(cur);
+  MsgForEachMeasureLine(text, [&lines](const std::string& line) { lines.push_back(line); });
   return lines;
 }
 

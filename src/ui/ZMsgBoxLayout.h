@@ -46,6 +46,29 @@ uint32_t MsgFlagsForCharset(uint32_t flags, int charset);
 // and a lone LF each end a line (the control breaks at all three); an empty last
 // line after a final break is not counted.
 std::vector<std::string> MsgMeasureLines(const std::string& text);
+// The same lines handed one by one to `take` (void(const std::string&)).
+template <typename Take>
+void MsgForEachMeasureLine(const std::string& text, const Take& take) {
+  if (text.empty()) {
+    take(std::string(" "));
+    return;
+  }
+  std::string cur;
+  bool open = false;  // a line has begun that no break has closed yet
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c == '\r' || c == '\n') {
+      take(cur);
+      cur.clear();
+      open = false;
+      if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+    } else {
+      cur += c;
+      open = true;
+    }
+  }
+  if (open) take(cur);
+}
 // tmHeight + tmExternalLeading, one more for "MS PGothic" (any case, blanks ignored).
 int MsgLineHeight(int tmHeight, int tmExternalLeading, const std::string& faceName);
 struct MsgSize {
@@ -62,7 +85,7 @@ MsgSize MsgMeasure(const std::vector<int>& lineWidths, int lineHeight);
 template <typename Extent>
 MsgSize MsgMeasureText(const std::string& text, int lineHeight, const Extent& extent) {
   std::vector<int> widths;
-  for (const std::string& line : MsgMeasureLines(text)) widths.push_back(extent(line));
+  MsgForEachMeasureLine(text, [&](const std::string& line) { widths.push_back(extent(line)); });
   return MsgMeasure(widths, lineHeight);
 }
 // The width search for a text with bold runs: bold is wider than the measured

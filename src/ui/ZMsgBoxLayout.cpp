@@ -64,14 +64,16 @@ int MsgLineHeight(int tmHeight, int tmExternalLeading, const std::string& faceNa
   return SameText(Trim(faceName), "MS PGothic") ? l + 1 : l;
 }
 
+void MsgMeasureAdd(MsgSize& s, int w, int lineHeight) {
+  if (w < 0) w = 0;
+  s.w = std::max(s.w, w + 10);
+  s.h += (w / MsgWrapWidth + 1) * lineHeight;
+}
+
 MsgSize MsgMeasure(const std::vector<int>& lineWidths, int lineHeight) {
   MsgSize s;
-  for (int w : lineWidths) {
-    if (w < 0) w = 0;
-    s.w = std::max(s.w, w + 10);
-    s.h += (w / 600 + 1) * lineHeight;
-  }
-  s.w = std::min(s.w, 600);
+  for (int w : lineWidths) MsgMeasureAdd(s, w, lineHeight);
+  s.w = std::min(s.w, MsgWrapWidth);
   return s;
 }
 

@@ -79,14 +79,19 @@ struct MsgSize {
 // W = widest line + 10, at most 600; every line adds (width div 600 + 1) lines of
 // height: a line wider than 600 pixels wraps in the control.
 MsgSize MsgMeasure(const std::vector<int>& lineWidths, int lineHeight);
+constexpr int MsgWrapWidth = 600;  // the widest text line before the control wraps it
+// Adds one line of that width to the sum `s` (whose w is capped at MsgWrapWidth
+// only when all lines are in).
+void MsgMeasureAdd(MsgSize& s, int width, int lineHeight);
 // Lines of `text` measured with `extent` (pixel width of one line: int(const std::string&)).
 // The callables are template parameters: the box calls each with one lambda,
 // and a std::function would add its type-erasure code for nothing.
 template <typename Extent>
 MsgSize MsgMeasureText(const std::string& text, int lineHeight, const Extent& extent) {
-  std::vector<int> widths;
-  MsgForEachMeasureLine(text, [&](const std::string& line) { widths.push_back(extent(line)); });
-  return MsgMeasure(widths, lineHeight);
+  MsgSize s;
+  MsgForEachMeasureLine(text, [&](const std::string& line) { MsgMeasureAdd(s, extent(line), lineHeight); });
+  if (s.w > MsgWrapWidth) s.w = MsgWrapWidth;
+  return s;
 }
 // The width search for a text with bold runs: bold is wider than the measured
 // normal text, so widen the control in steps of 10 until the height it asks for

@@ -6,8 +6,6 @@
 
 namespace {
 
-bool HasFolderPart(const std::string& path) { return ExtractFileName(path).size() != path.size(); }
-
 // Empty or blanks only: what Trim leaves empty, without building the copy.
 bool NoText(const std::string& s) {
   for (char c : s)
@@ -30,10 +28,11 @@ bool ProcessMatchesPath(const std::string& path, const std::string& pathShort, c
                         bool byPathOnly) {
   const std::string image = Trim(facts.image);
   if (NoText(path) || image.empty()) return false;
+  const std::string name = ExtractFileName(image);
   // Only a full image path can prove which file a process runs.
-  if (byPathOnly && !HasFolderPart(image)) return false;
+  if (byPathOnly && name.size() == image.size()) return false;
   if (SameTrimmedText(image, path)) return true;
-  if (!byPathOnly && SameTrimmedText(ExtractFileName(image), path)) return true;
+  if (!byPathOnly && SameTrimmedText(name, path)) return true;
   return SameShortForm(facts.imageShort, pathShort);
 }
 

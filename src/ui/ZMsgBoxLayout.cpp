@@ -61,7 +61,7 @@ std::vector<std::string> MsgMeasureLines(const std::string& text) {
 
 int MsgLineHeight(int tmHeight, int tmExternalLeading, const std::string& faceName) {
   const int l = tmHeight + tmExternalLeading;
-  return SameText(Trim(faceName), "MS PGothic") ? l + 1 : l;
+  return SameTrimmedText(faceName, "MS PGothic") ? l + 1 : l;
 }
 
 void MsgMeasureAdd(MsgSize& s, int w, int lineHeight) {

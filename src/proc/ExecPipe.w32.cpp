@@ -77,8 +77,13 @@ bool RunConsoleCommand(const std::string& program, const std::string& parameters
   }
   if (!started) {
     exitCode = kConsoleStartFailed;
-    errorText = cmd.size() > kMaxCommandLine ? std::string("Command line is too long")
-                                             : LastErrorText() + " --- " + cmd.substr(0, 256);
+    if (cmd.size() > kMaxCommandLine) {
+      errorText = "Command line is too long";
+    } else {
+      errorText = LastErrorText();
+      errorText += " --- ";
+      errorText.append(cmd, 0, 256);
+    }
     if (callback) {
       bool ignored = false;
       callback(errorText + "\r\n", true, userData, ignored);

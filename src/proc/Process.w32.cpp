@@ -2,8 +2,7 @@
 // functions are bound at run time from the system folder's PSAPI.
 #include "proc/Process.h"
 
-#include <tlhelp32.h>
-
+#include <cstring>
 #include <vector>
 
 #include "proc/ExecPipe.h"
@@ -53,11 +52,18 @@ std::string ShortForm(const std::string& path) {
   return n > 0 && n < MAX_PATH ? std::string(buf, n) : std::string();
 }
 
-ProcessFacts FactsOf(const std::string& image) {
+// Does the process whose executable the system reports as image match?
+bool ImageMatches(const std::string& path, const std::string& shortPath, const std::string& image,
+                  bool byPathOnly) {
   ProcessFacts f;
   f.image = image;
   if (ExtractFileName(image).size() != image.size()) f.imageShort = ShortForm(image);
-  return f;
+  return ProcessMatchesPath(path, shortPath, f, byPathOnly);
+}
+
+// The same by the process's image path: only that file counts.
+bool PidMatchesPath(const std::string& path, const std::string& shortPath, uint32_t pid) {
+  return ImageMatches(path, shortPath, ProcessImagePath(pid), true);
 }
 
 // Every process identifier; the buffer grows until the list fits.
@@ -65,7 +71,7 @@ std::vector<DWORD> AllProcessIds() {
   std::vector<DWORD> ids;
   if (!Psapi().enumProcesses) return ids;
   for (DWORD bytes = 1024; bytes <= 4 * 1024 * 1024; bytes += 1024) {
-    ids.assign(bytes / sizeof(DWORD), 0);
+    ids.resize(bytes / sizeof(DWORD));  // the call overwrites what it reports
     DWORD got = 0;
     if (!Psapi().enumProcesses(ids.data(), bytes, &got)) break;
     if (got < bytes) {
@@ -97,26 +103,30 @@ WinFamily CurrentWinFamily() {
 }
 
 std::string ProcessImagePath(uint32_t pid) {
-  if (pid == 0) return std::string();
   char buf[MAX_PATH * 2] = {0};
-  // The image name query reads 64-bit processes from a 32-bit one too.
-  auto query = BindProc<QueryImageNameFn>(GetModuleHandleA("kernel32.dll"), "QueryFullProcessImageNameA");
-  if (query) {
-    HANDLE h = OpenProcess(kQueryLimited, FALSE, pid);
-    if (!h) h = OpenProcess(PROCESS_QUERY_INFORMATION, FALSE, pid);
-    if (h) {
-      DWORD n = sizeof(buf) - 1;
-      BOOL ok = query(h, 0, buf, &n);
-      CloseHandle(h);
-      if (ok && n > 0) return std::string(buf, n);
+  DWORD n = 0;  // characters of buf that hold the path
+  if (pid != 0) {
+    // The image name query reads 64-bit processes from a 32-bit one too.
+    auto query = BindProc<QueryImageNameFn>(GetModuleHandleA("kernel32.dll"), "QueryFullProcessImageNameA");
+    if (query) {
+      HANDLE h = OpenProcess(kQueryLimited, FALSE, pid);
+      if (!h) h = OpenProcess(PROCESS_QUERY_INFORMATION, FALSE, pid);
+      if (h) {
+        DWORD got = sizeof(buf) - 1;
+        if (query(h, 0, buf, &got) && got > 0) n = got;
+        CloseHandle(h);
+      }
+    }
+    if (n == 0 && Psapi().fileName) {
+      HANDLE h = OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE, pid);
+      if (h) {
+        n = Psapi().fileName(h, nullptr, buf, sizeof(buf) - 1);
+        if (n >= sizeof(buf)) n = 0;
+        CloseHandle(h);
+      }
     }
   }
-  if (!Psapi().fileName) return std::string();
-  HANDLE h = OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE, pid);
-  if (!h) return std::string();
-  DWORD n = Psapi().fileName(h, nullptr, buf, sizeof(buf) - 1);
-  CloseHandle(h);
-  return std::string(buf, n < sizeof(buf) ? n : 0);
+  return std::string(buf, n);
 }
 
 // ---- Lookups ----
@@ -125,23 +135,18 @@ uint32_t FindPidBySnapshot(const std::string& rawPath, bool byPathOnly) {
   const std::string path = CleanProcessPath(rawPath);
   if (path.empty()) return 0;
   const std::string shortPath = ShortForm(path);
-  HANDLE snap = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
-  if (snap == INVALID_HANDLE_VALUE) return 0;
   uint32_t found = 0;
-  PROCESSENTRY32 pe = {};
-  pe.dwSize = sizeof(pe);
-  for (BOOL ok = Process32First(snap, &pe); ok; ok = Process32Next(snap, &pe)) {
-    std::string image = pe.szExeFile;
+  for (const auto& entry : SnapshotNames()) {
+    std::string image = entry.second;
     // The NT line stores only a file name here; the full path is read from
     // the process where the names agree (the Win9x line stores the path).
     if (ExtractFileName(image).size() == image.size() &&
         (SameFileName(image, path) || SameFileName(image, shortPath))) {
-      const std::string full = ProcessImagePath(pe.th32ProcessID);
+      const std::string full = ProcessImagePath(entry.first);
       if (!full.empty()) image = full;
     }
-    if (ProcessMatchesPath(path, shortPath, FactsOf(image), byPathOnly)) found = pe.th32ProcessID;
+    if (ImageMatches(path, shortPath, image, byPathOnly)) found = entry.first;
   }
-  CloseHandle(snap);
   return found;
 }
 
@@ -162,8 +167,7 @@ uint32_t FindPidByModules(const std::string& rawPath, bool byPathOnly) {
       ps.baseName(h, first, base, 256);
     }
     CloseHandle(h);
-    ProcessFacts f = FactsOf(full[0] ? std::string(full) : std::string(base));
-    if (ProcessMatchesPath(path, shortPath, f, byPathOnly)) return ids[i];
+    if (ImageMatches(path, shortPath, full[0] ? full : base, byPathOnly)) return ids[i];
   }
   return 0;
 }
@@ -177,7 +181,7 @@ uint32_t FindPidByWindows(const std::string& rawPath, bool byPathOnly) {
     const WindowEntry& w = list[i];
     if (!SameFileName(w.exeName, path) && !SameFileName(w.exeName, shortPath)) continue;
     // Same file name only; the caller who names one file gets only that file.
-    if (byPathOnly && !ProcessMatchesPath(path, shortPath, FactsOf(ProcessImagePath(w.pid)), true)) continue;
+    if (byPathOnly && !PidMatchesPath(path, shortPath, w.pid)) continue;
     return w.pid;
   }
   return 0;
@@ -187,22 +191,24 @@ uint32_t FindPidByTaskList(const std::string& rawPath, bool byPathOnly) {
   const std::string path = CleanProcessPath(rawPath);
   if (path.empty()) return 0;
   // From the system folder only: a "tasklist.exe" beside the program is not ours to run.
-  char sys[MAX_PATH + 1] = {0};
-  UINT n = GetSystemDirectoryA(sys, MAX_PATH);
-  std::string program = n > 0 && n < MAX_PATH ? std::string(sys, n) : std::string();
-  if (!program.empty() && program.back() != '\\') program += '\\';
-  program += "tasklist.exe";
+  char program[MAX_PATH + 16] = {0};
+  UINT n = GetSystemDirectoryA(program, MAX_PATH);
+  if (n == 0 || n >= MAX_PATH) n = 0;
+  else if (program[n - 1] != '\\') program[n++] = '\\';
+  memcpy(program + n, "tasklist.exe", sizeof("tasklist.exe"));
   std::string err, out;
   uint32_t code = 0;
   RunConsoleCommand(program, "/FO csv", SW_HIDE, nullptr, nullptr, 1, err, out, code);
   const std::vector<TaskListRow> rows = ParseTaskList(out);
   if (rows.empty()) {
-    DbgPidLn(" tasklist gave no rows (exit " + IntToStr(code) + "); window lookup instead");
+    std::string line = " tasklist gave no rows (exit " + IntToStr(code);
+    line += "); window lookup instead";
+    DbgPidLn(line);
     return FindPidByWindows(path, byPathOnly);
   }
   const std::string shortPath = byPathOnly ? ShortForm(path) : std::string();
   for (uint32_t pid : TaskListPidsFor(rows, path)) {
-    if (!byPathOnly || ProcessMatchesPath(path, shortPath, FactsOf(ProcessImagePath(pid)), true)) return pid;
+    if (!byPathOnly || PidMatchesPath(path, shortPath, pid)) return pid;
   }
   return 0;
 }
@@ -268,8 +274,11 @@ bool QuitProcessWindow(const std::string& path, bool byPathOnly) {
 bool TerminateProcessByPath(const std::string& rawPath, bool byPathOnly) {
   const std::string path = CleanProcessPath(rawPath);
   const uint32_t pid = FindPidForAction(path, byPathOnly);
-  DbgWriteLn("PID=" + UIntToStr(pid) + "\t   Exists=" + (FileExists(path) ? "TRUE" : "FALSE") + "\t  >" + path +
-             "<");
+  std::string line = "PID=" + UIntToStr(pid);
+  line += FileExists(path) ? "\t   Exists=TRUE\t  >" : "\t   Exists=FALSE\t  >";
+  line += path;
+  line += '<';
+  DbgWriteLn(line);
   if (pid == 0) return false;
   HANDLE h = OpenProcess(PROCESS_TERMINATE, FALSE, pid);
   if (!h) return false;

@@ -6,40 +6,16 @@
 
 namespace {
 
-bool HasFolderPart(const std::string& path) { return ExtractFileName(path).size() != path.size(); }
+// Empty or blanks only: what Trim leaves empty, without building the copy.
+bool NoText(const std::string& s) {
+  for (char c : s)
+    if (static_cast<unsigned char>(c) > ' ') return false;
+  return true;
+}
 
 // A missing 8.3 form stands for "no comparison": two of them are not equal.
 bool SameShortForm(const std::string& a, const std::string& b) {
-  return !Trim(a).empty() && !Trim(b).empty() && SameTrimmedText(a, b);
-}
-
-// Splits one CSV row; a quoted field may hold commas and doubled quotes.
-std::vector<std::string> CsvFields(const std::string& row) {
-  std::vector<std::string> fields;
-  std::string cur;
-  bool quoted = false;
-  for (size_t i = 0; i < row.size(); ++i) {
-    const char c = row[i];
-    if (quoted) {
-      if (c == '"' && i + 1 < row.size() && row[i + 1] == '"') {
-        cur += '"';
-        ++i;
-      } else if (c == '"') {
-        quoted = false;
-      } else {
-        cur += c;
-      }
-    } else if (c == '"') {
-      quoted = true;
-    } else if (c == ',') {
-      fields.push_back(cur);
-      cur.clear();
-    } else {
-      cur += c;
-    }
-  }
-  fields.push_back(cur);
-  return fields;
+  return !NoText(a) && !NoText(b) && SameTrimmedText(a, b);
 }
 
 }  // namespace
@@ -50,11 +26,13 @@ std::string CleanProcessPath(const std::string& path) {
 
 bool ProcessMatchesPath(const std::string& path, const std::string& pathShort, const ProcessFacts& facts,
                         bool byPathOnly) {
-  if (Trim(path).empty() || Trim(facts.image).empty()) return false;
+  const std::string image = Trim(facts.image);
+  if (NoText(path) || image.empty()) return false;
+  const std::string name = ExtractFileName(image);
   // Only a full image path can prove which file a process runs.
-  if (byPathOnly && !HasFolderPart(Trim(facts.image))) return false;
-  if (SameTrimmedText(facts.image, path)) return true;
-  if (!byPathOnly && SameTrimmedText(ExtractFileName(Trim(facts.image)), path)) return true;
+  if (byPathOnly && name.size() == image.size()) return false;
+  if (SameTrimmedText(image, path)) return true;
+  if (!byPathOnly && SameTrimmedText(name, path)) return true;
   return SameShortForm(facts.imageShort, pathShort);
 }
 
@@ -65,21 +43,43 @@ bool SameFileName(const std::string& a, const std::string& b) {
 
 std::vector<TaskListRow> ParseTaskList(const std::string& output) {
   std::vector<TaskListRow> rows;
-  size_t start = 0;
-  while (start < output.size()) {
-    size_t end = output.find_first_of("\r\n", start);
-    if (end == std::string::npos) end = output.size();
-    const std::string line = output.substr(start, end - start);
-    start = end + 1;
-    if (Trim(line).empty()) continue;
-    const std::vector<std::string> f = CsvFields(line);
-    int64_t pid = 0;
-    // The header row and any row without a numeric identifier carry no process.
-    if (f.size() < 2 || !TryStrToInt64(Trim(f[1]), pid) || pid <= 0 || pid > 0xFFFFFFFFLL) continue;
-    TaskListRow r;
-    r.name = Trim(f[0]);
-    r.pid = static_cast<uint32_t>(pid);
-    rows.push_back(r);
+  // One pass over the rows; of each row's CSV fields (a quoted one may hold
+  // commas and doubled quotes) only the first two are kept.
+  std::string f[2];
+  size_t field = 0;
+  bool quoted = false;
+  for (size_t i = 0; i <= output.size(); ++i) {
+    const char c = i < output.size() ? output[i] : '\n';
+    if (c == '\r' || c == '\n') {
+      int64_t pid = 0;
+      // The header row, a blank row and any row without a numeric identifier
+      // carry no process.
+      if (field >= 1 && TryStrToInt64(Trim(f[1]), pid) && pid > 0 && pid <= 0xFFFFFFFFLL) {
+        rows.emplace_back();
+        rows.back().name = Trim(f[0]);
+        rows.back().pid = static_cast<uint32_t>(pid);
+      }
+      f[0].clear();
+      f[1].clear();
+      field = 0;
+      quoted = false;
+      continue;
+    }
+    if (quoted) {
+      if (c == '"' && i + 1 < output.size() && output[i + 1] == '"') {
+        ++i;
+      } else if (c == '"') {
+        quoted = false;
+        continue;
+      }
+    } else if (c == '"') {
+      quoted = true;
+      continue;
+    } else if (c == ',') {
+      ++field;
+      continue;
+    }
+    if (field < 2) f[field] += c;
   }
   return rows;
 }

@@ -4,6 +4,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 // One top-level window, in enumeration order.
@@ -17,6 +18,13 @@ struct WindowEntry {
   bool visible = false;
 };
 std::vector<WindowEntry> GetWindowList();  // Win32
+
+// Process identifier and executable field of every process snapshot entry, in
+// snapshot order; empty when no snapshot could be taken (Win32).
+// A list rather than a map: a few hundred entries searched once per window
+// cost nothing, and the tree code would be the stub's only use of it.
+using PidNames = std::vector<std::pair<uint32_t, std::string>>;
+PidNames SnapshotNames();
 
 // Finds the main window among the top-level windows of one process.
 class TAnalizer {

@@ -13,7 +13,9 @@ namespace {
 
 BOOL CALLBACK AddToList(HWND wnd, LPARAM lp) {
   auto& list = *reinterpret_cast<std::vector<WindowEntry>*>(lp);
-  WindowEntry e;
+  // Filled where it stays: no copy of its three texts.
+  list.emplace_back();
+  WindowEntry& e = list.back();
   DWORD pid = 0;
   e.threadId = GetWindowThreadProcessId(wnd, &pid);
   e.pid = pid;
@@ -21,14 +23,10 @@ BOOL CALLBACK AddToList(HWND wnd, LPARAM lp) {
   e.className = GetWindowClassText(wnd);
   e.title = GetWindowTitleText(wnd);
   e.visible = IsWindowVisible(wnd) != 0;
-  list.push_back(e);
   return TRUE;
 }
 
-// Process identifier and executable field of every process snapshot entry.
-// A list rather than a map: a few hundred entries searched once per window
-// cost nothing, and the tree code would be the stub's only use of it.
-using PidNames = std::vector<std::pair<uint32_t, std::string>>;
+}  // namespace
 
 PidNames SnapshotNames() {
   PidNames names;
@@ -41,6 +39,8 @@ PidNames SnapshotNames() {
   CloseHandle(snap);
   return names;
 }
+
+namespace {
 
 // The last entry of a process identifier, as a map filled in order keeps it.
 const std::string* NameOf(const PidNames& names, uint32_t pid) {

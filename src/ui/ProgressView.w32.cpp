@@ -4,6 +4,7 @@
 
 #include <commctrl.h>
 
+#include "ui/ZBoxCommon.h"
 #include "util/Handles.h"
 #include "util/Win64.h"
 
@@ -17,6 +18,19 @@ HWND g_activity = nullptr;  // activity bar, hidden until shown
 GdiObject g_statusFont;     // the status line's font
 int g_activityPos = 0;      // cycles 0..5
 
+// Range 0..high, position and step of one bar.
+void SetBar(HWND bar, int high, int position, int step) {
+  SendMessageA(bar, PBM_SETRANGE, 0, MAKELPARAM(0, high & 0xFFFF));
+  SendMessageA(bar, PBM_SETPOS, position, 0);
+  SendMessageA(bar, PBM_SETSTEP, step, 0);
+}
+
+// A child control of the main window, without text.
+HWND Control(const char* className, DWORD visible, int x, int y, int w, int h) {
+  return CreateWindowExA(0, className, "", WS_CHILD | visible, x, y, w, h, g_main, nullptr, GetModuleHandleA(nullptr),
+                         nullptr);
+}
+
 }  // namespace
 
 bool IsRightToLeftCharset(int charset) { return charset == 177 || charset == 178; }
@@ -25,14 +39,10 @@ HWND MainWindow() { return g_main; }
 
 void CreateProgressControls(HWND wnd, bool rtl) {
   g_main = wnd;
-  HINSTANCE inst = GetModuleHandleA(nullptr);
-  g_status = CreateWindowExA(0, "Static", "", WS_CHILD | WS_VISIBLE, rtl ? 122 : 70, 20, 340, 18, wnd, nullptr,
-                             inst, nullptr);
-  g_progress = CreateWindowExA(0, PROGRESS_CLASSA, "", WS_CHILD | WS_VISIBLE, 70, 38, 392, 13, wnd, nullptr, inst,
-                               nullptr);
-  g_activity = CreateWindowExA(0, PROGRESS_CLASSA, "", WS_CHILD, rtl ? 70 : 416, 20, 46, 13, wnd, nullptr, inst,
-                               nullptr);
-  g_statusFont.Reset(CreateFontA(-11, 0, 0, 0, 0, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, "Tahoma"));
+  g_status = Control("Static", WS_VISIBLE, rtl ? 122 : 70, 20, 340, 18);
+  g_progress = Control(PROGRESS_CLASSA, WS_VISIBLE, 70, 38, 392, 13);
+  g_activity = Control(PROGRESS_CLASSA, 0, rtl ? 70 : 416, 20, 46, 13);
+  g_statusFont.Reset(BoxFont(-11, DEFAULT_CHARSET, "Tahoma", 0));
   SendMessageA(g_status, WM_SETFONT, WPARAM(g_statusFont.get()), TRUE);
 }
 
@@ -44,12 +54,8 @@ void ReleaseProgressControls() {
 
 void ShowProgress(int kind, int /*low*/, int high, int position, int step, const std::string&) {
   if (kind == 0) {
-    SendMessageA(g_progress, PBM_SETRANGE, 0, MAKELPARAM(0, high & 0xFFFF));
-    SendMessageA(g_progress, PBM_SETPOS, position, 0);
-    SendMessageA(g_progress, PBM_SETSTEP, step, 0);
-    SendMessageA(g_activity, PBM_SETRANGE, 0, MAKELPARAM(0, 5));
-    SendMessageA(g_activity, PBM_SETPOS, 0, 0);
-    SendMessageA(g_activity, PBM_SETSTEP, 1, 0);
+    SetBar(g_progress, high, position, step);
+    SetBar(g_activity, 5, 0, 1);
   } else if (kind == 1) {
     // The bar repaints at once on every step: a run of steps is taken with
     // drawing off (the bar's own stepping, wrap included) and drawn once.
@@ -73,7 +79,7 @@ void SetStatusText(const std::string& text, const std::string& faceName, int siz
   SetWindowLongA(g_status, GWL_EXSTYLE, rtl ? 0x2000 : 0);
   SetWindowLongA(g_status, GWL_STYLE, rtl ? 0x50000002 : 0x50000000);
   // The control takes the new font before the old one is freed.
-  GdiObject font(CreateFontA(-PointsToPixels(size), 0, 0, 0, 0, 0, 0, 0, DWORD(charset), 0, 0, 0, 0, faceName.c_str()));
+  GdiObject font(BoxFont(-PointsToPixels(size), charset, faceName.c_str(), 0));
   SendMessageA(g_status, WM_SETFONT, WPARAM(font.get()), TRUE);
   g_statusFont = static_cast<GdiObject&&>(font);
   SetWindowTextA(g_status, text.c_str());

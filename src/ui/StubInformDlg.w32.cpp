@@ -122,13 +122,9 @@ void CreateParts(const std::string& text, const std::string& buttonCaption, bool
   Inform.text = t.wnd;
   if (t.wnd) SetPlainText(t, text);
   if (!Inform.link.empty()) {
-    Inform.button = CreateWindowExA(0, "BUTTON", buttonCaption.c_str(), WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, 0, 0,
-                                    InformButtonWidth, InformButtonHeight, Inform.box,
-                                    reinterpret_cast<HMENU>(static_cast<INT_PTR>(ButtonId)),
-                                    GetModuleHandleA(nullptr), nullptr);
+    Inform.button = CreateBoxButton(Inform.box, buttonCaption.c_str(), 0, 0, InformButtonWidth, InformButtonHeight,
+                                    ButtonId, Inform.buttonFont, 1);
     if (Inform.button) {
-      SendMessageA(Inform.button, WM_SETFONT, reinterpret_cast<WPARAM>(Inform.buttonFont), FALSE);
-      SetWindowLongPtrA(Inform.button, GWLP_USERDATA, 1);
       SetFocus(Inform.button);
       SendMessageA(Inform.button, BM_SETSTYLE, BS_DEFPUSHBUTTON, TRUE);
     }
@@ -139,18 +135,9 @@ void CreateParts(const std::string& text, const std::string& buttonCaption, bool
 void RunBox(HWND owner, const std::string& title, const std::string& buttonCaption, const std::string& text,
             int width, int height, bool rightToLeft, const std::string& faceName, int pointSize, int charset) {
   HINSTANCE inst = GetModuleHandleA(nullptr);
-  Inform.buttonFont = CreateFontA(-PointsToPixels(pointSize), 0, 0, 0, 0, 0, 0, 0, static_cast<DWORD>(charset), 0, 0,
-                                  0, FF_SWISS, faceName.c_str());
-  Inform.textFont = CreateFontA(InformTextCellHeight, 0, 0, 0, 0, 0, 0, 0, static_cast<DWORD>(charset), 0, 0, 0,
-                                FF_SWISS, InformTextFace(faceName).c_str());
-  WNDCLASSA wc = {};
-  wc.style = CS_HREDRAW | CS_VREDRAW | CS_DBLCLKS;
-  wc.lpfnWndProc = InformProc;
-  wc.hInstance = inst;
-  wc.hCursor = LoadCursorA(nullptr, IDC_ARROW);
-  wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
-  wc.lpszClassName = InformClassName;
-  RegisterClassA(&wc);
+  Inform.buttonFont = BoxFont(-PointsToPixels(pointSize), charset, faceName.c_str());
+  Inform.textFont = BoxFont(InformTextCellHeight, charset, InformTextFace(faceName).c_str());
+  RegisterBoxClass(InformClassName, InformProc, inst);
   Inform.destroyed = false;
   Inform.box = CreateWindowExA(WS_EX_DLGMODALFRAME, InformClassName, title.c_str(), WS_VISIBLE | WS_OVERLAPPEDWINDOW,
                                (GetSystemMetrics(SM_CXSCREEN) - width) / 2, (GetSystemMetrics(SM_CYSCREEN) - height) / 2,

@@ -1,5 +1,6 @@
 // What the two boxes of this folder share: the RichEdit library, the read-only
-// text control with its plain fallback, the modal loop and painting helpers.
+// text control with its plain fallback, the modal loop and painting helpers;
+// the progress display takes its fonts from here too.
 #pragma once
 #include <windows.h>
 
@@ -23,6 +24,20 @@ BoxText CreateBoxText(HWND parent, bool richOk, DWORD style, DWORD exStyle, cons
 // For the parent's WM_CTLCOLORSTATIC: the plain fallback is read-only and would
 // take the dialog colour; true (with the brush in `result`) when `lp` is `text`.
 bool BoxTextColor(HWND text, WPARAM wp, LPARAM lp, LRESULT& result);
+
+// The font of the boxes (swiss family) and of the progress display (any
+// family): cell height in pixels (negative: character height), charset and
+// face; all other attributes the defaults.
+HFONT BoxFont(int height, int charset, const char* faceName, DWORD family = FF_SWISS);
+
+// A push button of a box with the box font; `code` is kept as its user data.
+// nullptr when it could not be created.
+HWND CreateBoxButton(HWND parent, const char* caption, int x, int y, int w, int h, int id, HFONT font,
+                     LONG_PTR code);
+
+// Registers the window class of a box (arrow cursor, dialog-face background,
+// redrawn on resize, double clicks); the box unregisters it when it closes.
+void RegisterBoxClass(const char* className, WNDPROC proc, HINSTANCE inst);
 
 // A WM_QUIT that arrived while a box was open: the box stays until answered
 // and the caller posts the request again afterwards.

@@ -24,10 +24,13 @@ BoxText CreateBoxText(HWND parent, bool richOk, DWORD style, DWORD exStyle, cons
   HINSTANCE inst = GetModuleHandleA(nullptr);
   const DWORD fullStyle = WS_CHILD | WS_VISIBLE | style;
   const int w = at.right - at.left, h = at.bottom - at.top;
-  if (richOk) t.wnd = CreateWindowExA(exStyle, "RICHEDIT", "", fullStyle, at.left, at.top, w, h, parent, nullptr, inst, nullptr);
-  t.rich = t.wnd != nullptr;
-  if (!t.wnd) t.wnd = CreateWindowExA(exStyle, "EDIT", "", fullStyle, at.left, at.top, w, h, parent, nullptr, inst, nullptr);
-  if (!t.wnd) return t;
+  // The RichEdit first (when allowed), the plain control when that fails.
+  for (int plain = richOk ? 0 : 1; plain < 2 && !t.wnd; ++plain) {
+    t.rich = !plain;
+    t.wnd = CreateWindowExA(exStyle, plain ? "EDIT" : "RICHEDIT", "", fullStyle, at.left, at.top, w, h, parent,
+                            nullptr, inst, nullptr);
+  }
+  if (!t.wnd) return t;  // rich is false: the plain control was tried last
   if (t.rich) SendMessageA(t.wnd, EM_SETEVENTMASK, 0, richEvents);
   SendMessageA(t.wnd, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
   if (t.rich) SendMessageA(t.wnd, EM_SETBKGNDCOLOR, 0, GetSysColor(COLOR_WINDOW));
@@ -39,6 +42,31 @@ bool BoxTextColor(HWND text, WPARAM wp, LPARAM lp, LRESULT& result) {
   SetBkColor(reinterpret_cast<HDC>(wp), GetSysColor(COLOR_WINDOW));
   result = reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_WINDOW));
   return true;
+}
+
+HFONT BoxFont(int height, int charset, const char* faceName, DWORD family) {
+  return CreateFontA(height, 0, 0, 0, 0, 0, 0, 0, static_cast<DWORD>(charset), 0, 0, 0, family, faceName);
+}
+
+HWND CreateBoxButton(HWND parent, const char* caption, int x, int y, int w, int h, int id, HFONT font,
+                     LONG_PTR code) {
+  HWND b = CreateWindowExA(0, "BUTTON", caption, WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, x, y, w, h, parent,
+                           reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), GetModuleHandleA(nullptr), nullptr);
+  if (!b) return nullptr;
+  SendMessageA(b, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+  SetWindowLongPtrA(b, GWLP_USERDATA, code);
+  return b;
+}
+
+void RegisterBoxClass(const char* className, WNDPROC proc, HINSTANCE inst) {
+  WNDCLASSA wc = {};
+  wc.style = CS_HREDRAW | CS_VREDRAW | CS_DBLCLKS;
+  wc.lpfnWndProc = proc;
+  wc.hInstance = inst;
+  wc.hCursor = LoadCursorA(nullptr, IDC_ARROW);
+  wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
+  wc.lpszClassName = className;
+  RegisterClassA(&wc);
 }
 
 void RunBoxLoop(HWND box, const bool& destroyed, bool (*filter)(const MSG&), BoxQuit& quit) {

@@ -98,6 +98,7 @@ void FocusButton(int index) {
 // message was taken.
 bool KeyboardFilter(const MSG& msg) {
   if (Box.buttonCount == 0) return false;
+  int hit = -1;
   if (msg.message == WM_KEYDOWN) {
     switch (msg.wParam) {
       case VK_LEFT:
@@ -109,27 +110,18 @@ bool KeyboardFilter(const MSG& msg) {
       case VK_DOWN:
         FocusButton(FocusedButton() + 1);
         return true;
-      case VK_RETURN: {
-        const int f = FocusedButton();
-        if (f < 0) return false;
-        Decide(ButtonCode(f));
-        return true;
-      }
-      default: {
-        const int hit = MsgAccelButton(static_cast<int>(msg.wParam), Box.captions);
-        if (hit < 0) return false;
-        Decide(ButtonCode(hit));
-        return true;
-      }
+      case VK_RETURN:
+        hit = FocusedButton();
+        break;
+      default:
+        hit = MsgAccelButton(static_cast<int>(msg.wParam), Box.captions);
     }
+  } else if (msg.message == WM_CHAR) {
+    hit = MsgCharButton(static_cast<char>(msg.wParam), Box.captions);
   }
-  if (msg.message == WM_CHAR) {
-    const int hit = MsgCharButton(static_cast<char>(msg.wParam), Box.captions);
-    if (hit < 0) return false;
-    Decide(ButtonCode(hit));
-    return true;
-  }
-  return false;
+  if (hit < 0) return false;
+  Decide(ButtonCode(hit));
+  return true;
 }
 
 LRESULT CALLBACK BoxProc(HWND wnd, UINT msg, WPARAM wp, LPARAM lp) {
@@ -267,12 +259,9 @@ void CreateButtons(const std::string& buttonList) {
   for (int i = 0; i < n && i < 3; ++i) {
     const std::string caption = SUB::Item(buttonList, defs[i].item, "");
     const MsgRect r = MsgButtonRect(rc.right, rc.bottom, i, n);
-    HWND b = CreateWindowExA(0, "BUTTON", caption.c_str(), WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, r.x, r.y, r.w,
-                             r.h, Box.box, reinterpret_cast<HMENU>(static_cast<INT_PTR>(100 + i)),
-                             GetModuleHandleA(nullptr), nullptr);
+    HWND b = CreateBoxButton(Box.box, caption.c_str(), r.x, r.y, r.w, r.h, 100 + i, static_cast<HFONT>(Box.font.get()),
+                             defs[i].code);
     if (!b) continue;
-    SendMessageA(b, WM_SETFONT, reinterpret_cast<WPARAM>(Box.font.get()), FALSE);
-    SetWindowLongPtrA(b, GWLP_USERDATA, defs[i].code);
     Box.buttons[Box.buttonCount++] = b;
     Box.captions.push_back(caption);
   }
@@ -285,7 +274,7 @@ void PlaceBox(const std::string& shown) {
                            GetSystemMetrics(SM_CYCAPTION)};
   const MsgSize size = MsgBoxOuterSize(tr.right - tr.left, tr.bottom - tr.top, fm);
   POINT at = CenterInWorkArea(size.w, size.h);
-  if (Pos(DevQuestion, shown) > 0 && DevSwitchOn()) {
+  if (shown.find(DevQuestion) != std::string::npos && DevSwitchOn()) {
     at.x += 150;
     at.y += 150;
   }
@@ -310,18 +299,10 @@ int OpenBox(HWND owner, const std::string& shown, const std::string& caption, co
   Box.captions.clear();
   Box.askedW = Box.askedH = 0;
   Box.iconId = MsgIconId(flags);
-  Box.font.Reset(CreateFontA(-PointsToPixels(BoxPointSize), 0, 0, 0, 0, 0, 0, 0, static_cast<DWORD>(BoxCharset), 0,
-                             0, 0, FF_SWISS, BoxFaceName.c_str()));
+  Box.font.Reset(BoxFont(-PointsToPixels(BoxPointSize), BoxCharset, BoxFaceName.c_str()));
   HMODULE boxLib = KeepRichEditLoaded();
   HINSTANCE inst = GetModuleHandleA(nullptr);
-  WNDCLASSA wc = {};
-  wc.style = CS_HREDRAW | CS_VREDRAW | CS_DBLCLKS;
-  wc.lpfnWndProc = BoxProc;
-  wc.hInstance = inst;
-  wc.hCursor = LoadCursorA(nullptr, IDC_ARROW);
-  wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
-  wc.lpszClassName = BoxClassName;
-  RegisterClassA(&wc);
+  RegisterBoxClass(BoxClassName, BoxProc, inst);
   Box.box = CreateWindowExA(WS_EX_DLGMODALFRAME | WS_EX_TOPMOST, BoxClassName, caption.c_str(),
                             WS_VISIBLE | WS_CAPTION | WS_SYSMENU, -100, -100, 10, 10, owner, nullptr, inst, nullptr);
   if (Box.box) {
@@ -342,8 +323,11 @@ int OpenBox(HWND owner, const std::string& shown, const std::string& caption, co
   return result;
 }
 
-std::string OrDefault(const std::string& value, const char* list, int item) {
-  return value.empty() ? SUB::Item(list, item, "") : value;
+// The four standard boxes: an empty caption or button list takes the default one.
+int StandardBox(uintptr_t owner, const std::string& text, const std::string& caption, int captionItem,
+                const std::string& buttonList, int charset, uint32_t flags, uint32_t timeoutMs) {
+  return ShowMsgBox(owner, text, caption.empty() ? SUB::Item(MsgBoxDefaultCaptions, captionItem, "") : caption,
+                    buttonList.empty() ? MsgBoxDefaultButtons : buttonList, charset, flags, timeoutMs);
 }
 
 }  // namespace
@@ -375,26 +359,20 @@ int ShowMsgBox(uintptr_t owner, const std::string& text, const std::string& capt
 
 void ErrorMsg(uintptr_t owner, const std::string& text, const std::string& caption, const std::string& buttonList,
               int charset) {
-  ShowMsgBox(owner, text, OrDefault(caption, MsgBoxDefaultCaptions, 0),
-             buttonList.empty() ? MsgBoxDefaultButtons : buttonList, charset, MB_OK | MB_ICONHAND, 0);
+  StandardBox(owner, text, caption, 0, buttonList, charset, MB_OK | MB_ICONHAND, 0);
 }
 
 void AttentionMsg(uintptr_t owner, const std::string& text, const std::string& caption,
                   const std::string& buttonList, int charset, uint32_t timeoutMs) {
-  ShowMsgBox(owner, text, OrDefault(caption, MsgBoxDefaultCaptions, 1),
-             buttonList.empty() ? MsgBoxDefaultButtons : buttonList, charset, MB_OK | MB_ICONEXCLAMATION, timeoutMs);
+  StandardBox(owner, text, caption, 1, buttonList, charset, MB_OK | MB_ICONEXCLAMATION, timeoutMs);
 }
 
 bool AskYesNo(uintptr_t owner, const std::string& text, const std::string& caption, const std::string& buttonList,
               int charset, uint32_t timeoutMs) {
-  return ShowMsgBox(owner, text, OrDefault(caption, MsgBoxDefaultCaptions, 2),
-                    buttonList.empty() ? MsgBoxDefaultButtons : buttonList, charset, MB_YESNO | MB_ICONQUESTION,
-                    timeoutMs) == IDYES;
+  return StandardBox(owner, text, caption, 2, buttonList, charset, MB_YESNO | MB_ICONQUESTION, timeoutMs) == IDYES;
 }
 
 bool AskOkCancel(uintptr_t owner, const std::string& text, const std::string& caption,
                  const std::string& buttonList, int charset) {
-  return ShowMsgBox(owner, text, OrDefault(caption, MsgBoxDefaultCaptions, 2),
-                    buttonList.empty() ? MsgBoxDefaultButtons : buttonList, charset, MB_OKCANCEL | MB_ICONQUESTION,
-                    0) == IDOK;
+  return StandardBox(owner, text, caption, 2, buttonList, charset, MB_OKCANCEL | MB_ICONQUESTION, 0) == IDOK;
 }

@@ -55,61 +55,26 @@ uint32_t MsgFlagsForCharset(uint32_t flags, int charset) {
 
 std::vector<std::string> MsgMeasureLines(const std::string& text) {
   std::vector<std::string> lines;
-  if (text.empty()) {
-    lines.push_back(" ");
-    return lines;
-  }
-  std::string cur;
-  bool open = false;  // a line has begun that no break has closed yet
-  for (size_t i = 0; i < text.size(); ++i) {
-    const char c = text[i];
-    if (c == '\r' || c == '\n') {
-      lines.push_back(cur);
-      cur.clear();
-      open = false;
-      if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
-    } else {
-      cur += c;
-      open = true;
-    }
-  }
-  if (open) lines.push_back(cur);
+  MsgForEachMeasureLine(text, [&lines](const std::string& line) { lines.push_back(line); });
   return lines;
 }
 
 int MsgLineHeight(int tmHeight, int tmExternalLeading, const std::string& faceName) {
   const int l = tmHeight + tmExternalLeading;
-  return SameText(Trim(faceName), "MS PGothic") ? l + 1 : l;
+  return SameTrimmedText(faceName, "MS PGothic") ? l + 1 : l;
+}
+
+void MsgMeasureAdd(MsgSize& s, int w, int lineHeight) {
+  if (w < 0) w = 0;
+  s.w = std::max(s.w, w + 10);
+  s.h += (w / MsgWrapWidth + 1) * lineHeight;
 }
 
 MsgSize MsgMeasure(const std::vector<int>& lineWidths, int lineHeight) {
   MsgSize s;
-  for (int w : lineWidths) {
-    if (w < 0) w = 0;
-    s.w = std::max(s.w, w + 10);
-    s.h += (w / 600 + 1) * lineHeight;
-  }
-  s.w = std::min(s.w, 600);
+  for (int w : lineWidths) MsgMeasureAdd(s, w, lineHeight);
+  s.w = std::min(s.w, MsgWrapWidth);
   return s;
-}
-
-MsgSize MsgMeasureText(const std::string& text, int lineHeight,
-                       const std::function<int(const std::string&)>& extent) {
-  std::vector<int> widths;
-  for (const std::string& line : MsgMeasureLines(text)) widths.push_back(extent(line));
-  return MsgMeasure(widths, lineHeight);
-}
-
-int MsgBoldWidthSearch(int w, int h, const std::function<MsgSize(int width)>& resize) {
-  int widest = w;
-  for (int i = 0; i <= 20; ++i) {
-    const int width = w + 10 * i;
-    const MsgSize asked = resize(width);
-    if (asked.h <= h) return width;
-    widest = std::max(widest, asked.w);
-  }
-  resize(widest + 10);
-  return widest + 10;
 }
 
 MsgSize MsgBoxOuterSize(int ctlW, int ctlH, const MsgFrameMetrics& m) {
@@ -140,15 +105,24 @@ MsgRect MsgButtonRect(int cw, int ch, int index, int count) {
 }
 
 std::vector<MsgButtonDef> MsgButtonSet(uint32_t flags) {
-  switch (flags & MsgBoxButtonSetMask) {
-    case 0: return {{0, 1}};
-    case 1: return {{0, 1}, {1, 2}};
-    case 2: return {{4, 3}, {5, 4}, {6, 5}};
-    case 3: return {{2, 6}, {3, 7}, {1, 2}};
-    case 4: return {{2, 6}, {3, 7}};
-    case 5: return {{5, 4}, {1, 2}};
-    default: return {};
+  // Per set: the count, then (list item, result code) of each button.
+  static const uint8_t kSets[6][7] = {
+      {1, 0, 1},             // OK
+      {2, 0, 1, 1, 2},       // OK, Cancel
+      {3, 4, 3, 5, 4, 6, 5}, // Abort, Retry, Ignore
+      {3, 2, 6, 3, 7, 1, 2}, // Yes, No, Cancel
+      {2, 2, 6, 3, 7},       // Yes, No
+      {2, 5, 4, 1, 2},       // Retry, Cancel
+  };
+  const uint32_t set = flags & MsgBoxButtonSetMask;
+  if (set >= 6) return {};
+  const uint8_t* row = kSets[set];
+  std::vector<MsgButtonDef> defs(row[0]);
+  for (MsgButtonDef& d : defs) {
+    d.item = *++row;
+    d.code = *++row;
   }
+  return defs;
 }
 
 int MsgIconId(uint32_t flags) {

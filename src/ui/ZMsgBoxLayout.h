@@ -2,7 +2,6 @@
 // measurement arithmetic, box and control geometry, buttons, focus, accelerators.
 #pragma once
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -47,6 +46,29 @@ uint32_t MsgFlagsForCharset(uint32_t flags, int charset);
 // and a lone LF each end a line (the control breaks at all three); an empty last
 // line after a final break is not counted.
 std::vector<std::string> MsgMeasureLines(const std::string& text);
+// The same lines handed one by one to `take` (void(const std::string&)).
+template <typename Take>
+void MsgForEachMeasureLine(const std::string& text, const Take& take) {
+  if (text.empty()) {
+    take(std::string(" "));
+    return;
+  }
+  std::string cur;
+  bool open = false;  // a line has begun that no break has closed yet
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c == '\r' || c == '\n') {
+      take(cur);
+      cur.clear();
+      open = false;
+      if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+    } else {
+      cur += c;
+      open = true;
+    }
+  }
+  if (open) take(cur);
+}
 // tmHeight + tmExternalLeading, one more for "MS PGothic" (any case, blanks ignored).
 int MsgLineHeight(int tmHeight, int tmExternalLeading, const std::string& faceName);
 struct MsgSize {
@@ -57,13 +79,36 @@ struct MsgSize {
 // W = widest line + 10, at most 600; every line adds (width div 600 + 1) lines of
 // height: a line wider than 600 pixels wraps in the control.
 MsgSize MsgMeasure(const std::vector<int>& lineWidths, int lineHeight);
-// Lines of `text` measured with `extent` (pixel width of one line).
-MsgSize MsgMeasureText(const std::string& text, int lineHeight,
-                       const std::function<int(const std::string&)>& extent);
+constexpr int MsgWrapWidth = 600;  // the widest text line before the control wraps it
+// Adds one line of that width to the sum `s` (whose w is capped at MsgWrapWidth
+// only when all lines are in).
+void MsgMeasureAdd(MsgSize& s, int width, int lineHeight);
+// Lines of `text` measured with `extent` (pixel width of one line: int(const std::string&)).
+// The callables are template parameters: the box calls each with one lambda,
+// and a std::function would add its type-erasure code for nothing.
+template <typename Extent>
+MsgSize MsgMeasureText(const std::string& text, int lineHeight, const Extent& extent) {
+  MsgSize s;
+  MsgForEachMeasureLine(text, [&](const std::string& line) { MsgMeasureAdd(s, extent(line), lineHeight); });
+  if (s.w > MsgWrapWidth) s.w = MsgWrapWidth;
+  return s;
+}
 // The width search for a text with bold runs: bold is wider than the measured
 // normal text, so widen the control in steps of 10 until the height it asks for
-// (returned by `resize` for a width) is at most `h`. Returns the final width.
-int MsgBoldWidthSearch(int w, int h, const std::function<MsgSize(int width)>& resize);
+// (returned by `resize` for a width: MsgSize(int width)) is at most `h`.
+// Returns the final width.
+template <typename Resize>
+int MsgBoldWidthSearch(int w, int h, const Resize& resize) {
+  int widest = w;
+  for (int i = 0; i <= 20; ++i) {
+    const int width = w + 10 * i;
+    const MsgSize asked = resize(width);
+    if (asked.h <= h) return width;
+    if (asked.w > widest) widest = asked.w;
+  }
+  resize(widest + 10);
+  return widest + 10;
+}
 
 // ---- Geometry ----
 struct MsgFrameMetrics {

@@ -107,6 +107,18 @@ TEST(TaskList, NoRows) {
   }
 }
 
+TEST(TaskList, RowEndsEvenInsideQuotes) {
+  // An unclosed quote ends with its row: the next row is read afresh, and a
+  // row of blanks only is no row.
+  const std::vector<TaskListRow> rows =
+      ParseTaskList("\"open.exe,\"5\r \t \r\nnext.exe,6\n\"\"\"q\"\"\",\" 7 \",\"x,y\"");
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_EQ(rows[0].name, "next.exe");
+  EXPECT_EQ(rows[0].pid, 6u);
+  EXPECT_EQ(rows[1].name, "\"q\"");
+  EXPECT_EQ(rows[1].pid, 7u);
+}
+
 TEST(TaskList, PidsForPath) {
   const std::vector<TaskListRow> rows = ParseTaskList(
       "\"Image Name\",\"PID\"\r\n\"App.exe\",\"10\"\r\n\"other.exe\",\"11\"\r\n\"app.exe\",\"12\"\r\n"

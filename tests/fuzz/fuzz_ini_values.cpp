@@ -19,7 +19,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::vector<std::string> in = FuzzPieces(data, size, 2);
   g_value = in[0];
   int64_t v = 0;
-  if (TryStrToInt64(g_value, v)) FUZZ_CHECK(StrToInt64Def(g_value, v + 1) == v);
+  // The default differs from the value, so only the parse can give the value back.
+  if (TryStrToInt64(g_value, v)) FUZZ_CHECK(StrToInt64Def(g_value, v == INT64_MAX ? v - 1 : v + 1) == v);
   ParseNumber(g_value, 10);
   ParseNumber(g_value, 16);
   HexToInt64(g_value);

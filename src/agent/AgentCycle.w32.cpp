@@ -39,7 +39,7 @@ int64_t FileSizeOrNone(const std::string& path) { return FileExists(path) ? int6
 bool Connected() { return IsInternetConnected(); }
 int64_t ServerSize(const std::string& url) {
   const int64_t size = HTTP_GetFileSize(url, &g_sizeQueryError);
-  if (!g_sizeQueryError.empty()) AgentRunLog("  HttpError=", g_sizeQueryError);
+  if (!g_sizeQueryError.empty()) WriteRunLog("  HttpError=", g_sizeQueryError);
   return size;
 }
 

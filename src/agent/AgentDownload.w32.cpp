@@ -110,8 +110,8 @@ bool DownloadFileAU(const std::string& folderIn, const std::string& fileNameIn, 
   const std::string folder = testMode ? TestModeFolder() : folderIn;
   std::string source = folder + "\\" + fileName;
   DbgPidLn(" DownloadFileAU: " + source);
-  AgentRunLog("TestMode=", BoolText(testMode));
-  AgentRunLog("Download START: ", source);
+  WriteRunLog("TestMode=", BoolText(testMode));
+  WriteRunLog("Download START: ", source);
 
   const TAgentSettings settings = AgentSettingsNow();
   const std::string agentFolder = AgentFilesNow().folder;
@@ -137,8 +137,8 @@ bool DownloadFileAU(const std::string& folderIn, const std::string& fileNameIn, 
     WaitPumping(0, 500);
   }
   if (showWindow && MainWindow()) ShowWindow(MainWindow(), SW_HIDE);
-  AgentRunLog("Download END:   ", source);
-  if (!errorText.empty()) AgentRunLog("Download ERROR: ", errorText);
+  WriteRunLog("Download END:   ", source);
+  if (!errorText.empty()) WriteRunLog("Download ERROR: ", errorText);
 
   if (kind == AU_INFO) {
     if (errorText.empty() && !content.empty()) ErrorPageMessage(none, content, source, errorText, false, "");
@@ -158,14 +158,14 @@ bool DownloadFileAU(const std::string& folderIn, const std::string& fileNameIn, 
     result = refusal.empty();
     if (!result) {
       DeleteFileA(localPath.c_str());
-      AgentRunLog("ERROR: ", refusal);
+      WriteRunLog("ERROR: ", refusal);
       AgentMsgBox(settings, true, 0, refusal);
     }
   }
   if (!errorText.empty() && source.size() > 2 && confirmDownload) {
     const std::string message =
         DownloadFailureText(TransferAbort, source, settings.Text("s3"), settings.Text("s4"), settings.Text("s5"));
-    AgentRunLog("ATTENTION: ", message);
+    WriteRunLog("ATTENTION: ", message);
     AgentMsgBox(settings, false, 0, message);
   }
   return result;

@@ -42,6 +42,6 @@ bool PerformAutoInform() {
       }
     }
   }
-  AgentRunLog("PerformAutoInform() - END ", BoolText(shown));
+  WriteRunLog("PerformAutoInform() - END ", BoolText(shown));
   return shown;
 }

@@ -69,9 +69,6 @@ void ReStartAutoUpdateExe();
 // The X_ agent takes over the overrides handed on by /TRANSIENTx=.
 void ApplyTransientSwitch();
 
-// A run-log line of a fixed head and a text.
-void AgentRunLog(const char* head, const std::string& text);
-
 // ---- Files of the running agent ----
 std::string XExePath();  // own folder + "X_" + own file name
 std::string AgentExeName();  // the plain agent's file name (AgentInfo item 2); empty without a payload

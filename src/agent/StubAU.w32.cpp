@@ -73,8 +73,6 @@ AgentFiles AgentFilesNow() { return OwnAgentFiles(OwnInfo()); }
 TAgentSettings AgentSettingsNow() { return OwnAgentSettings(OwnInfo()); }
 TAgentInfoFile AgentInfoNow() { return OwnAgentInfoFile(OwnInfo()); }
 
-void AgentRunLog(const char* head, const std::string& text) { WriteRunLog(head + text); }
-
 // ---- Messages ----
 
 void NotifyListener(WPARAM code, LPARAM value) {
@@ -133,7 +131,7 @@ void CreateAndRun_X_Exe() {
     CopyFileA(OwnExePath().c_str(), xPath.c_str(), FALSE);
     WriteRunLog("Create X_ File ");
     const std::string command = xPath + XCopyExtraArgs(SwitchValue("/TRANSIENT=", ""), SwitchValue("/DELAY=", ""));
-    AgentRunLog("WinExec: ", command);
+    WriteRunLog("WinExec: ", command);
     WinExec(command.c_str(), SW_HIDE);
     if (!OwnParams().empty()) {
       // Give the copy time to make its window before HandleParamOK posts to it.
@@ -154,7 +152,7 @@ bool HandleParamOK(bool xExeWasRunning) {
 
   const int64_t stop = SwitchInt("/STOP=", -1);
   if (stop >= 0 && targetExists) {
-    AgentRunLog("PostProcessMessage(wm_ShutDown) to: ", target);
+    WriteRunLog("PostProcessMessage(wm_ShutDown) to: ", target);
     PostProcessMessage(target, true, wm_ShutDown, WPARAM(stop), 0);
     handled = true;
   }
@@ -181,7 +179,7 @@ bool HandleParamOK(bool xExeWasRunning) {
 }
 
 void ApplyTransientSwitch() {
-  if (TakeTransientSwitch()) AgentRunLog("TransientOverrides=", Overrides.Text());
+  if (TakeTransientSwitch()) WriteRunLog("TransientOverrides=", Overrides.Text());
 }
 
 void ReStartAutoUpdateExe() {
@@ -189,7 +187,7 @@ void ReStartAutoUpdateExe() {
   if (ShutDownCountdown <= 0) {
     const std::string command =
         RestartCommand(ExtractFilePath(OwnExePath()), AgentExeName(), Overrides.Text());
-    AgentRunLog(".. WinExec - ", command);
+    WriteRunLog(".. WinExec - ", command);
     // Not WinExec: it waits until the started program is idle for input, and
     // the plain agent is not before its wait has run out, so this copy would
     // still own its window when the new copy looks for one and gives up.

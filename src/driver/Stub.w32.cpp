@@ -7,7 +7,6 @@
 #include "driver/StubWin.h"
 #include "agent/StubAU.h"
 #include "launcher/StubSetup.h"
-#include "launcher/StubUtil.h"
 #include "payload/LangRes0.h"
 #include "payload/OwnPayload.h"
 #include "payload/PackX.h"
@@ -29,11 +28,7 @@ static bool IsBareStub() {
   return imageEnd > 0 && f.Size() <= imageEnd;
 }
 
-// Run-log lines of a fixed name and a value, built in one place instead of at
-// every line of the start-up.
-static void WriteRunLogValue(const char* name, const std::string& value) { WriteRunLog(name + value); }
-
-static void WriteRunLogFlag(const char* name, bool value) { WriteRunLogValue(name, BoolText(value)); }
+static void WriteRunLogFlag(const char* name, bool value) { WriteRunLog(name, BoolText(value)); }
 
 void DoRunStubWin() {
   WriteRunLog("DoRunStubWin() --- Start");
@@ -89,9 +84,9 @@ int StubEntry() {
 
   WriteRunLog("");
   WriteRunLog("");
-  WriteRunLogValue("=== START === ", exe);
-  WriteRunLogValue("CommandLine=", cmdLine);
-  WriteRunLogValue("Agent Version=", GetExeVersion());
+  WriteRunLog("=== START === ", exe);
+  WriteRunLog("CommandLine=", cmdLine);
+  WriteRunLog("Agent Version=", GetExeVersion());
   DbgPidLn(ThisIs_AutoUpdateProg ? " ==== ThisIs_AutoUpdateProg=TRUE" : " ==== ThisIs_AutoUpdateProg=FALSE");
 
   DoRunStubWin();
@@ -99,7 +94,7 @@ int StubEntry() {
   CloseOwnPayload();
   DbgPidLn(" ==== STUB END ====> ", cmdLine, "<");
   DbgWriteLn();
-  WriteRunLogValue("=== EXIT === ", exe);
+  WriteRunLog("=== EXIT === ", exe);
   WriteRunLog("");
   return ProcessExitCode;
 }

@@ -73,8 +73,6 @@ std::string ThreadToken();  // "_" and the main thread's ID
 // The message of a failed file operation: subject, "<P><P>", what (may be
 // empty) and the system's text of the last error.
 std::string FailureText(const std::string& subject, const char* what);
-// The debug line before + text + after, with the process ID in front.
-void DbgPidLn(const char* before, const std::string& text, const char* after);
 // Writes the agent copy image to path with the file date of dateFrom and
 // notes it on the debug channel.
 void SaveAgentCopy(const std::string& path, const std::string& image, const std::string& dateFrom);

@@ -185,9 +185,3 @@ void SaveAgentCopy(const std::string& path, const std::string& image, const std:
   DbgPidLn(" New AU-Agent: " + path);
 }
 
-void DbgPidLn(const char* before, const std::string& text, const char* after) {
-  std::string line = before;
-  line += text;
-  line += after;
-  DbgPidLn(line);
-}

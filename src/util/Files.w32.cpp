@@ -7,6 +7,7 @@
 #include "util/Handles.h"
 #include "util/Process.h"
 #include "util/Utils.h"
+#include "util/Win64.h"
 #include "util/ZDebug.h"
 
 namespace {
@@ -121,27 +122,22 @@ uint64_t FileSizeByName(const std::string& path) {
 
 double DiskFreeSpace(const std::string& path) {
   using ExFn = BOOL(WINAPI*)(LPCSTR, PULARGE_INTEGER, PULARGE_INTEGER, PULARGE_INTEGER);
-  static int hasEx = -1;  // once per process: does kernel32 export the 64-bit call?
-  static ExFn ex = nullptr;
-  if (hasEx < 0) {
-    ex = reinterpret_cast<ExFn>(
-        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("kernel32.dll"), "GetDiskFreeSpaceExA")));
-    hasEx = ex ? 1 : 0;
-  }
+  // Looked up once per process: kernel32 of the first Windows 95 lacks the 64-bit call.
+  static const ExFn ex = BindProc<ExFn>(GetModuleHandleA("kernel32.dll"), "GetDiskFreeSpaceExA");
   if (path.empty()) return 0;
   std::string p = ReplaceChar(path, '/', '\\');
   std::string root = UpperCase(p.substr(0, 1));
   root += ":\\";
   std::string folder;
-  if (!hasEx || p.size() < 3) {
+  if (!ex || p.size() < 3) {
     folder = root;
   } else {
     size_t bs = p.find('\\', 3);
     folder = bs == std::string::npos ? p : p.substr(0, bs);
   }
-  if (hasEx) {
+  if (ex) {
     ULARGE_INTEGER avail, total, freeAll;
-    if ((ex(folder.c_str(), &avail, &total, &freeAll) || ex(root.c_str(), &avail, &total, &freeAll)))
+    if (ex(folder.c_str(), &avail, &total, &freeAll) || ex(root.c_str(), &avail, &total, &freeAll))
       return static_cast<double>(avail.QuadPart);
     return 0;
   }

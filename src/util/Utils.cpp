@@ -362,7 +362,7 @@ int64_t RandomIntSeeded(int64_t low, int64_t high, uint64_t seed) {
   z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
   z ^= z >> 31;
   const uint64_t range = static_cast<uint64_t>(high) - static_cast<uint64_t>(low) + 1;  // 0: full range
-  const uint64_t off = range == 0 ? z : z - z / range * range;  // z % range with the one division helper the stub has
+  const uint64_t off = range == 0 ? z : z % range;
   return static_cast<int64_t>(static_cast<uint64_t>(low) + off);
 }
 
